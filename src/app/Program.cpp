@@ -1,0 +1,31 @@
+#include "app/Program.h"
+
+#include "app/Wiring.h"
+#include "board/GameState.h"
+#include "ui/Runtime.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+bool InitProgram() {
+    InitRuntime();
+    game.firstOrigin = {};
+    game.currentOrigin = {};
+    game.swapDistance = {};
+    game.swapStep = {};
+    BindHandlers();
+    return LoadWindow(Design::Main);
+}
+
+void ExitCleanup() {
+    CloseSound();
+}
+
+int StartProgram() {
+    std::atexit(ExitCleanup);
+    if (!InitProgram()) return 0;
+    if (!IsEnding()) QApplication::exec();
+    // Windows destroyed during the last handlers are deleted now.
+    ProcessPendingEvents();
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "ui/Clock.h"
+
+#include "ui/Registry.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+
+namespace {
+bool virtualClock = false;
+qint64 virtualNow = 0;
+bool ending = false;
+}  // namespace
+
+qint64 UptimeMs() {
+    if (virtualClock) return virtualNow;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepMs(qint64 ms) {
+    if (ms <= 0) return;
+    if (virtualClock) virtualNow += ms;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ProcessPendingEvents() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    rt::ProcessDisposals();
+}
+
+void UseVirtualClock(bool on, qint64 startMs) {
+    virtualClock = on;
+    virtualNow = startMs;
+}
+
+bool UsingVirtualClock() { return virtualClock; }
+void AdvanceVirtualClock(qint64 ms) { virtualNow += ms; }
+
+bool IsEnding() { return ending; }
+void SetEnding() { ending = true; }
+void ResetEnding() { ending = false; }

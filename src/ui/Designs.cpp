@@ -1,0 +1,149 @@
+// The two designed windows, built as their design tables give them.
+#include "ui/Control.h"
+#include "ui/Menu.h"
+#include "ui/MenuBuilder.h"
+#include "ui/Registry.h"
+#include "ui/TileLabel.h"
+#include "ui/Widgets.h"
+
+#include <QIcon>
+#include <QMap>
+#include <QPushButton>
+
+namespace {
+
+struct DesignKey {
+    Design design;
+    QString name;
+    bool operator<(const DesignKey& o) const {
+        return design != o.design ? design < o.design : name < o.name;
+    }
+};
+
+QMap<DesignKey, Handlers*>& HandlerTable() {
+    static QMap<DesignKey, Handlers*> table;
+    return table;
+}
+
+QMap<Design, ControlRef>& Loaded() {
+    static QMap<Design, ControlRef> loaded;
+    return loaded;
+}
+
+constexpr auto kMainFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+constexpr auto kToolFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                            Qt::MSWindowsFixedSizeDialogHint;
+
+QFont SquareFont() {
+    // "宋体" is mapped to a CJK serif face at start-up where SimSun is missing.
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(21);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+ControlRef BuildMainWindow() {
+    auto* window = new GameWindow(nullptr, kMainFlags, /*escCloses=*/true);
+    window->setWindowTitle(QStringLiteral("TavmirQuenda 2.0 - 数字角力游戏"));
+    window->setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    window->setProperty("tqIconFile", QStringLiteral(":/icon.png"));
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+    window->move(50, 50);
+    window->setFixedSize(627, 424);
+    const ControlRef ref = rt::Register(window, Design::Main, {}, &DesignHandlers(Design::Main), 0);
+
+    auto* templ = new TileLabel(window);
+    templ->setGeometry(200, 120, 50, 50);
+    templ->setCaption(QStringLiteral("99"));
+    templ->setBorderStyle(3);
+    templ->setGradientMode(2);
+    templ->setGradientColour(1, 65535);
+    templ->setGradientColour(2, 16777215);
+    templ->setGradientColour(3, 65535);
+    templ->setTextColour(16711935);
+    templ->setCaptionFont(SquareFont());
+    templ->setAlignment(1, 1);
+    templ->hide();
+    rt::Register(templ, Design::Main, QStringLiteral("数"),
+                 &DesignHandlers(Design::Main, QStringLiteral("数")), ref.id());
+
+    auto* steps = new StepsBox(window);
+    steps->setGeometry(472, 0, 64, 360);
+    rt::Register(steps, Design::Main, QStringLiteral("编辑框步骤"),
+                 &DesignHandlers(Design::Main, QStringLiteral("编辑框步骤")), ref.id());
+
+    BuildMainMenu(window);
+    return ref;
+}
+
+ControlRef BuildDemoControlWindow(QWidget* owner) {
+    auto* window = new GameWindow(owner, kToolFlags, /*escCloses=*/false);
+    window->setWindowTitle(QString());
+    // The outer size of 343 x 63 holds a narrow caption bar and a thin frame.
+    window->setFixedSize(337, 40);
+    window->move(50, 50);
+    const ControlRef ref =
+        rt::Register(window, Design::DemoControl, {}, &DesignHandlers(Design::DemoControl), 0);
+    struct Button { const char16_t* name; const char16_t* caption; int left, width; };
+    static constexpr Button kButtons[] = {
+        {u"按钮终止演示", u"终止演示", 8, 96},
+        {u"按钮暂停演示", u"暂停演示", 112, 96},
+        {u"按钮退出程序", u"退出程序", 216, 112},
+    };
+    for (const Button& b : kButtons) {
+        auto* button = new QPushButton(QString::fromUtf16(b.caption), window);
+        button->setGeometry(b.left, 8, b.width, 24);
+        button->setAutoDefault(false);
+        const QString name = QString::fromUtf16(b.name);
+        rt::Register(button, Design::DemoControl, name, &DesignHandlers(Design::DemoControl, name),
+                     ref.id());
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [button] { rt::RaiseWith<std::function<void()>>(button, &Handlers::clicked); });
+    }
+    return ref;
+}
+
+}  // namespace
+
+Handlers& DesignHandlers(Design design, const QString& controlName) {
+    Handlers*& h = HandlerTable()[DesignKey{design, controlName}];
+    if (!h) h = new Handlers;   // lives for the whole process, shared by every copy
+    return *h;
+}
+
+ControlRef LoadedWindow(Design design) {
+    const ControlRef ref = Loaded().value(design);
+    rt::Entry* e = rt::Find(ref);
+    return e && !e->closePending ? ref : ControlRef();
+}
+
+ControlRef MainWindow() { return LoadedWindow(Design::Main); }
+
+ControlRef NamedControl(Design design, const QString& name) {
+    rt::Entry* window = rt::Find(LoadedWindow(design));
+    if (!window) return {};
+    for (quint64 id : window->controls) {
+        rt::Entry* e = rt::Find(ControlRef(id));
+        if (e && e->name == name) return ControlRef(id);
+    }
+    return {};
+}
+
+bool LoadWindow(Design design, ControlRef owner) {
+    if (!LoadedWindow(design).isNull()) return true;
+    QWidget* ownerWidget = rt::WidgetQuiet(owner);
+    const ControlRef ref = design == Design::Main ? BuildMainWindow() : BuildDemoControlWindow(ownerWidget);
+    if (rt::Entry* e = rt::Find(ref)) e->owner = owner.id();
+    Loaded()[design] = ref;
+    QWidget* widget = rt::WidgetQuiet(ref);
+    rt::RaiseWith(widget, &Handlers::created);
+    // The created handler may have destroyed it, or shown it itself.
+    if (design == Design::Main && !LoadedWindow(design).isNull()) widget->show();
+    return !LoadedWindow(design).isNull();
+}

@@ -1,0 +1,71 @@
+#include "ui/Desktop.h"
+
+#include "ui/Registry.h"
+#include "ui/Text.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+QString ClipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasText() ? data->text() : QString();
+}
+
+static QSystemTrayIcon* TrayOf(QWidget* window) {
+    return window ? window->findChild<QSystemTrayIcon*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& tip) {
+    QWidget* w = rt::Widget(window);
+    if (!w) return false;
+    QSystemTrayIcon* tray = TrayOf(w);
+    if (!tray) {
+        tray = new QSystemTrayIcon(w);
+        QObject::connect(tray, &QSystemTrayIcon::activated, w, [w](QSystemTrayIcon::ActivationReason why) {
+            int kind = 0;
+            switch (why) {
+            case QSystemTrayIcon::Trigger: kind = 1; break;
+            case QSystemTrayIcon::DoubleClick: kind = 2; break;
+            case QSystemTrayIcon::Context: kind = 3; break;
+            default: break;
+            }
+            if (kind) rt::RaiseWith(w, &Handlers::tray, kind);
+        });
+    }
+    QPixmap picture;
+    picture.loadFromData(iconFile);
+    tray->setIcon(QIcon(picture));
+    tray->setToolTip(LeftBytes(tip, 62));
+    tray->show();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool HasTrayIcon(ControlRef window) { return TrayOf(rt::WidgetQuiet(window)) != nullptr; }
+
+void RemoveTrayIcon(ControlRef window) {
+    if (QSystemTrayIcon* tray = TrayOf(rt::WidgetQuiet(window))) {
+        tray->hide();
+        delete tray;
+    }
+}
+
+QByteArray WindowIconFile(ControlRef window) {
+    QWidget* w = rt::Widget(window);
+    if (!w) return {};
+    QFile file(w->property("tqIconFile").toString());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool OpenWebPage(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return false;
+    return QDesktopServices::openUrl(url);
+}

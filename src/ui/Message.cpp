@@ -1,0 +1,131 @@
+#include "ui/Message.h"
+
+#include "ui/Clock.h"
+#include "ui/TestHooks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProxyStyle>
+#include <cstdlib>
+
+namespace {
+
+std::function<void(QMessageBox*)>& BoxHook() {
+    static std::function<void(QMessageBox*)> hook;
+    return hook;
+}
+
+std::function<void(const QString&)>& FatalHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// Message texts use CR LF; the box wants plain line feeds.
+QString ShownText(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return shown;
+}
+
+// Plain buttons, without the icons some styles put on them.
+class PlainButtonStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+int ResultOf(QMessageBox::StandardButton b) {
+    switch (b) {
+    case QMessageBox::Ok: return msg::kResultOk;
+    case QMessageBox::Cancel: return msg::kResultCancel;
+    case QMessageBox::Yes: return msg::kResultYes;
+    case QMessageBox::No: return msg::kResultNo;
+    default: return msg::kResultCancel;
+    }
+}
+
+}  // namespace
+
+void SetMessageBoxHook(std::function<void(QMessageBox*)> hook) { BoxHook() = std::move(hook); }
+void SetFatalErrorHook(std::function<void(const QString&)> hook) { FatalHook() = std::move(hook); }
+
+int ShowMessage(const QString& text, int style, const QString& title) {
+    const int buttons = style & 7;
+    QMessageBox::StandardButton escape = QMessageBox::Ok;
+    QMessageBox::StandardButtons set = QMessageBox::Ok;
+    if (buttons == msg::kOkCancel) {
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+    } else if (buttons == msg::kYesNo) {
+        set = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+    }
+    if (IsEnding() || !qApp) return ResultOf(escape);
+
+    // No owner, above every window, and the program's windows stay usable:
+    // a non-modal box waited on with a local loop.
+    QPointer<QMessageBox> box = new QMessageBox;
+    static PlainButtonStyle* plain = nullptr;
+    if (!plain) plain = new PlainButtonStyle;
+    box->setStyle(plain);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
+    box->setText(ShownText(text));
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon((style & 48) == 48 ? QMessageBox::Warning
+                 : (style & 16)    ? QMessageBox::Critical
+                                   : QMessageBox::NoIcon);
+    box->setStandardButtons(set);
+    if (auto* b = box->button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
+    if (auto* b = box->button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
+    if (auto* b = box->button(QMessageBox::Yes)) b->setText(QStringLiteral("是"));
+    if (auto* b = box->button(QMessageBox::No)) b->setText(QStringLiteral("否"));
+    box->setEscapeButton(escape);
+
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(box, &QDialog::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    // The program ending closes the box too.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    if (BoxHook()) BoxHook()(box);
+    if (!finished && !IsEnding()) loop.exec();
+
+    int result = ResultOf(escape);
+    if (box) {
+        if (finished && box->clickedButton()) result = ResultOf(box->standardButton(box->clickedButton()));
+        box->hide();
+        box->deleteLater();
+    }
+    return result;
+}
+
+void FatalRuntimeError(int code, const QString& message) {
+    QString text = QStringLiteral("运行时出错!\r\n\r\n");
+    if (code != 0) text += QStringLiteral("错误代码：%1\r\n\r\n").arg(code);
+    text += QStringLiteral("错误信息：") + message + QStringLiteral("\r\n");
+    if (FatalHook()) {
+        FatalHook()(text);
+        std::abort();   // a test hook that returns has seen enough
+    }
+    if (qApp) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), ShownText(text), QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box.exec();
+    }
+    std::_Exit(-1);
+}

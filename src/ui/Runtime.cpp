@@ -1,0 +1,34 @@
+#include "ui/Runtime.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+
+namespace {
+
+// Sees the quit request before any nested loop does, so every waiting
+// loop can unwind.
+class QuitWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit) SetEnding();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void InitRuntime() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The squares ask for SimSun; where it is missing a CJK serif face
+    // gives the same bold serif digits.
+    const QStringList faces{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK"),
+                            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
+                            QStringLiteral("AR PL UMing CN")};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), faces);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), faces);
+    qApp->installEventFilter(new QuitWatch);
+    qApp->setQuitOnLastWindowClosed(false);   // the program ends with MainWindow, not before
+}

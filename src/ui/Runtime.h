@@ -1,0 +1,14 @@
+// The windowing runtime as the game code uses it.
+#pragma once
+
+#include "ui/Clock.h"
+#include "ui/Control.h"
+#include "ui/Desktop.h"
+#include "ui/Menu.h"
+#include "ui/Message.h"
+#include "ui/Settings.h"
+#include "ui/Sound.h"
+#include "ui/Text.h"
+
+// Prepares the runtime once a QApplication exists: fonts, the quit watch.
+void InitRuntime();

@@ -1,0 +1,206 @@
+#include "ui/TileLabel.h"
+
+#include "ui/Registry.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+QColor ToQColor(quint32 colour) {
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+TileLabel::TileLabel(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);   // mouse moves without a button feed the hover highlight
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TileLabel::setCaption(const QString& text) {
+    if (text == caption_) return;
+    caption_ = text;
+    update();
+}
+
+void TileLabel::setBorderStyle(int style) {
+    style = std::clamp(style, 0, 6);
+    if (style == borderStyle_) return;
+    const bool sameClient = borderWidth(style) == borderWidth(borderStyle_);
+    borderStyle_ = style;
+    if (!sameClient) invalidateBackground();
+    update();
+}
+
+void TileLabel::setGradientMode(int mode) {
+    mode = std::clamp(mode, 0, 8);
+    if (mode == gradientMode_) return;
+    gradientMode_ = mode;
+    invalidateBackground();
+}
+
+quint32 TileLabel::gradientColour(int index) const {
+    return index >= 1 && index <= 3 ? stops_[size_t(index - 1)] : kNoColour;
+}
+
+void TileLabel::setGradientColour(int index, quint32 colour) {
+    if (index < 1 || index > 3 || stops_[size_t(index - 1)] == colour) return;
+    stops_[size_t(index - 1)] = colour;
+    invalidateBackground();
+}
+
+void TileLabel::setBackgroundColour(quint32 colour) {
+    if (colour == background_) return;
+    background_ = colour;
+    invalidateBackground();
+}
+
+void TileLabel::setTextColour(quint32 colour) {
+    textColour_ = colour;
+    update();
+}
+
+void TileLabel::setCaptionFont(const QFont& font) {
+    font_ = font;
+    update();
+}
+
+void TileLabel::setAlignment(int horizontal, int vertical) {
+    hAlign_ = horizontal;
+    vAlign_ = vertical;
+    update();
+}
+
+void TileLabel::copyLookFrom(const TileLabel& other) {
+    caption_ = other.caption_;
+    tag_ = other.tag_;
+    borderStyle_ = other.borderStyle_;
+    gradientMode_ = other.gradientMode_;
+    stops_ = other.stops_;
+    background_ = other.background_;
+    textColour_ = other.textColour_;
+    hAlign_ = other.hAlign_;
+    vAlign_ = other.vAlign_;
+    font_ = other.font_;
+    cache_ = other.cache_;   // implicitly shared: a board of copies holds one image
+    resize(other.size());
+    setEnabled(other.isEnabled());
+}
+
+int TileLabel::borderWidth(int style) {
+    switch (style) {
+    case 1: case 2: case 4: case 6: return 2;
+    case 3: case 5: return 1;
+    default: return 0;
+    }
+}
+
+QImage TileLabel::renderBackground(QSize size, int mode, const std::array<quint32, 3>& stops,
+                                   quint32 background) {
+    QImage image(size, QImage::Format_RGB32);
+    if (size.isEmpty()) return image;
+    quint32 used[3];
+    int k = 0;
+    for (quint32 c : stops)
+        if (c != kNoColour) used[k++] = c;
+    if (mode == 0 || k < 2) {
+        image.fill(ToQColor(background == kNoColour ? 0xF0F0F0u : background));
+        return image;
+    }
+    const int w = size.width(), h = size.height();
+    // Colour at position pos of len along the gradient's direction.
+    auto colourAt = [&](int pos, int len) -> QRgb {
+        const int s = len / (k - 1);
+        const int i = s > 0 ? pos / s : k - 1;
+        if (i >= k - 1) return ToQColor(used[k - 1]).rgb();
+        const double t = double(pos % s) / s;
+        int rgb[3];
+        for (int c = 0; c < 3; ++c) {
+            const int a = int((used[i] >> (8 * c)) & 0xFF), b = int((used[i + 1] >> (8 * c)) & 0xFF);
+            rgb[c] = int(a + t * (b - a));
+        }
+        return qRgb(rgb[0], rgb[1], rgb[2]);
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            switch (mode) {
+            case 1: line[x] = colourAt(y, h); break;
+            case 5: line[x] = colourAt(h - 1 - y, h); break;
+            case 6: line[x] = colourAt(w - 1 - x, w); break;
+            case 3: line[x] = colourAt(x + y, w + h - 1); break;
+            case 4: line[x] = colourAt(w - 1 - x + y, w + h - 1); break;
+            case 7: line[x] = colourAt(w - 1 - x + h - 1 - y, w + h - 1); break;
+            case 8: line[x] = colourAt(x + h - 1 - y, w + h - 1); break;
+            default: line[x] = colourAt(x, w); break;
+            }
+        }
+    }
+    return image;
+}
+
+void TileLabel::invalidateBackground() {
+    cache_ = QImage();
+    update();
+}
+
+void TileLabel::resizeEvent(QResizeEvent*) { invalidateBackground(); }
+
+void TileLabel::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange) update();
+    QWidget::changeEvent(e);
+}
+
+void TileLabel::paintBorder(QPainter& p) const {
+    const QColor white(255, 255, 255), light(227, 227, 227), shadow(160, 160, 160),
+        dark(105, 105, 105), black(0, 0, 0);
+    // One ring of an edge: top and left in one colour, bottom and right in another.
+    auto ring = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+        const QRect r = rect().adjusted(inset, inset, -inset - 1, -inset - 1);
+        p.setPen(topLeft);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    };
+    switch (borderStyle_) {
+    case 1: ring(0, shadow, white); ring(1, dark, light); break;
+    case 2: ring(0, light, dark); ring(1, white, shadow); break;
+    case 3: ring(0, shadow, white); break;
+    case 4: ring(0, white, shadow); ring(1, shadow, white); break;
+    case 5: ring(0, black, black); break;
+    case 6: ring(0, dark, dark); ring(1, shadow, shadow); break;
+    default: break;
+    }
+}
+
+void TileLabel::paintEvent(QPaintEvent*) {
+    const int b = borderWidth(borderStyle_);
+    const QRect client = rect().adjusted(b, b, -b, -b);
+    if (cache_.isNull() || cache_.size() != client.size())
+        cache_ = renderBackground(client.size(), gradientMode_, stops_, background_);
+    QPainter p(this);
+    p.drawImage(client.topLeft(), cache_);
+    paintBorder(p);
+    if (caption_.isEmpty()) return;
+    p.setFont(font_);
+    p.setPen(isEnabled() ? ToQColor(textColour_) : palette().color(QPalette::Disabled, QPalette::WindowText));
+    static constexpr Qt::Alignment kH[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    static constexpr Qt::Alignment kV[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    p.drawText(client, int(kH[std::clamp(hAlign_, 0, 2)] | kV[std::clamp(vAlign_, 0, 2)]), caption_);
+}
+
+void TileLabel::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void TileLabel::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (!rect().contains(e->position().toPoint())) return;   // dragged off: no click
+    if (e->button() == Qt::LeftButton)
+        rt::RaiseWith(this, &Handlers::leftUp);
+    else if (e->button() == Qt::RightButton)
+        rt::RaiseWith(this, &Handlers::rightUp);
+}
+
+void TileLabel::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    rt::RaiseWith(this, &Handlers::mouseMove);
+}

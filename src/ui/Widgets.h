@@ -1,0 +1,45 @@
+// The runtime's window and edit box widgets.
+#pragma once
+
+#include <QTextEdit>
+#include <QWidget>
+
+// A designed window. Raises its handlers for right-clicks outside every
+// control, close requests and (when escCloses) the Esc key.
+class GameWindow : public QWidget {
+public:
+    GameWindow(QWidget* owner, Qt::WindowFlags flags, bool escCloses);
+
+    // Frame extents are known only once the window manager has framed it.
+    QSize frameExtra() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool escCloses_;
+};
+
+// The read-only multi-line edit box. Keeps its text exactly as written
+// (CR LF and all) and shows it centred.
+class StepsBox : public QTextEdit {
+public:
+    explicit StepsBox(QWidget* parent);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void appendText(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QString text_;
+};
+
+// Virtual key code and modifier state (1 Ctrl, 2 Shift, 4 Alt) of a key event.
+int VirtualKeyCode(const QKeyEvent* e);
+int ModifierState(const QKeyEvent* e);
