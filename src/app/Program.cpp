@@ -24,7 +24,7 @@ void ExitCleanup() {
 int StartProgram() {
     std::atexit(ExitCleanup);
     if (!InitProgram()) return 0;
-    if (!IsEnding()) QApplication::exec();
+    RunEventLoop();
     // Windows destroyed during the last handlers are deleted now.
     ProcessPendingEvents();
     return 0;

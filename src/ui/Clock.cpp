@@ -1,6 +1,7 @@
 #include "ui/Clock.h"
 
 #include "ui/Registry.h"
+#include "ui/TestHooks.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -24,8 +25,16 @@ void SleepMs(qint64 ms) {
     else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+static std::function<void()>& PumpHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void SetPumpHook(std::function<void()> hook) { PumpHook() = std::move(hook); }
+
 void ProcessPendingEvents() {
     if (!QCoreApplication::instance()) return;
+    if (PumpHook()) PumpHook()();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     rt::ProcessDisposals();
 }

@@ -29,6 +29,7 @@ enum class Design { Main, DemoControl };
 struct Handlers {
     std::function<void()> created;          // window: after its controls exist, before it is shown
     std::function<bool()> canClose;         // window: closing from the frame; false keeps it open
+    std::function<void()> framed;           // window: once the window manager has framed it
     std::function<void()> leftUp;           // left button released over the control
     std::function<void()> rightUp;          // right button released (window: outside every control)
     std::function<void()> mouseMove;

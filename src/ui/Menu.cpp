@@ -124,9 +124,14 @@ void PopupMenu(ControlRef window, MenuItem item) {
     QAction* root = Action(item);
     if (!owner || !root || !root->menu() || !RootMenu()) return;
     QPointer<QMenu> menu = root->menu();
+    // The commands own the check marks: undo the toggle Qt makes on its own.
+    QMap<MenuItem, bool> checks;
+    for (auto it = Actions().cbegin(); it != Actions().cend(); ++it)
+        if (it.value() && it.value()->isCheckable()) checks[it.key()] = it.value()->isChecked();
     QAction* chosen = nullptr;
     if (PopupHook()) chosen = PopupHook()(menu);
     else chosen = menu->exec(QCursor::pos() + QPoint(3, 3));
+    for (auto it = checks.cbegin(); it != checks.cend(); ++it) SetMenuChecked(it.key(), it.value());
     // The popup has closed; the window may have gone while it was open.
     if (!chosen || !menu || rt::WidgetQuiet(window) != owner) return;
     bool ok = false;

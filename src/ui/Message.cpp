@@ -8,7 +8,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProxyStyle>
+#include <QIcon>
 #include <cstdlib>
 
 namespace {
@@ -29,16 +29,6 @@ QString ShownText(const QString& text) {
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return shown;
 }
-
-// Plain buttons, without the icons some styles put on them.
-class PlainButtonStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override {
-        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
 
 int ResultOf(QMessageBox::StandardButton b) {
     switch (b) {
@@ -71,11 +61,9 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     // No owner, above every window, and the program's windows stay usable:
     // a non-modal box waited on with a local loop.
     QPointer<QMessageBox> box = new QMessageBox;
-    static PlainButtonStyle* plain = nullptr;
-    if (!plain) plain = new PlainButtonStyle;
-    box->setStyle(plain);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
     box->setText(ShownText(text));
@@ -88,6 +76,7 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     if (auto* b = box->button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
     if (auto* b = box->button(QMessageBox::Yes)) b->setText(QStringLiteral("是"));
     if (auto* b = box->button(QMessageBox::No)) b->setText(QStringLiteral("否"));
+    for (QAbstractButton* b : box->buttons()) b->setIcon(QIcon());
     box->setEscapeButton(escape);
 
     QEventLoop loop;

@@ -1,6 +1,7 @@
 #include "ui/Registry.h"
 
 #include "ui/Clock.h"
+#include "ui/Runtime.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -118,7 +119,7 @@ void Unload(ControlRef window) {
     }
     if (isMain) {
         SetEnding();
-        QCoreApplication::quit();
+        if (EventLoopRunning()) QCoreApplication::quit();
     }
 }
 

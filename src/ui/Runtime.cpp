@@ -18,6 +18,19 @@ protected:
 
 }  // namespace
 
+namespace {
+bool loopRunning = false;
+}
+
+void RunEventLoop() {
+    if (IsEnding()) return;
+    loopRunning = true;
+    QApplication::exec();
+    loopRunning = false;
+}
+
+bool EventLoopRunning() { return loopRunning; }
+
 void InitRuntime() {
     static bool done = false;
     if (done) return;

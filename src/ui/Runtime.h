@@ -12,3 +12,7 @@
 
 // Prepares the runtime once a QApplication exists: fonts, the quit watch.
 void InitRuntime();
+// Runs the event loop until MainWindow is gone. Only while it runs does the
+// end of MainWindow ask the application to quit.
+void RunEventLoop();
+bool EventLoopRunning();

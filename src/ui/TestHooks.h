@@ -16,5 +16,8 @@ void SetMessageBoxHook(std::function<void(QMessageBox*)> hook);
 void SetPopupMenuHook(std::function<QAction*(QMenu*)> hook);
 // Called for each clip handed to the player (valid or not).
 void SetSoundObserver(std::function<void(const QByteArray&)> observer);
+// Called at the start of every ProcessPendingEvents: lets a test act inside
+// the game's waits at a chosen moment.
+void SetPumpHook(std::function<void()> hook);
 // Called instead of ending the process on a fatal runtime error.
 void SetFatalErrorHook(std::function<void(const QString& text)> hook);

@@ -1,21 +1,182 @@
-// Placeholder implementations; replaced by the full conversions.
 #include "ui/Text.h"
 
-double ToNumber(const QString& text) { return text.trimmed().toDouble(); }
+#include "ui/Clock.h"
+
+#include <QLocale>
+#include <cmath>
+#include <utility>
+
+QString NarrowText(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+namespace {
+
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsSign(QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); }
+bool IsBlank(QChar c) {
+    const char16_t u = c.unicode();
+    return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+// Bytes of the character starting at i, and how many QChars it spans.
+struct CharSpan {
+    int bytes;
+    int units;
+};
+CharSpan CharAt(const QString& text, qsizetype i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {2, 2};
+    return {c.unicode() < 0x80 ? 1 : 2, 1};
+}
+
+}  // namespace
+
+double ToNumber(const QString& text) {
+    const QString s = NarrowText(text);
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && IsBlank(s.at(i))) ++i;
+    // Rebuilt in a canonical form, so that "5.", ".5" and "1e" all convert.
+    QString literal;
+    if (i < n && IsSign(s.at(i))) literal += s.at(i++);
+    QString whole, fraction;
+    while (i < n && IsDigit(s.at(i))) whole += s.at(i++);
+    if (i < n && s.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && IsDigit(s.at(i))) fraction += s.at(i++);
+    }
+    if (whole.isEmpty() && fraction.isEmpty()) return 0;
+    literal += (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.')
+               + (fraction.isEmpty() ? QStringLiteral("0") : fraction);
+    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        QString exponent;
+        if (j < n && IsSign(s.at(j))) exponent += s.at(j++);
+        const qsizetype firstDigit = j;
+        while (j < n && IsDigit(s.at(j))) exponent += s.at(j++);
+        if (j > firstDigit) literal += QLatin1Char('e') + exponent;   // needs a digit to count
+    }
+    // Out of range gives an infinity or 0, as the C library would.
+    return QLocale::c().toDouble(literal);
+}
+
 QString ToText(qint64 value) { return QString::number(value); }
 QString ToText(int value) { return QString::number(value); }
-QString ToText(double value) { return QString::asprintf("%.13g", value); }
-double RoundTo(double x, int) { return x; }
-QStringList SplitText(const QString& text, const QString& separator, int) { return text.split(separator); }
-int TextLength(const QString& text) { return int(text.size()); }
-QString LeftBytes(const QString& text, int n) { return text.left(n); }
-QString RightBytes(const QString& text, int n) { return text.right(n); }
-QString NarrowText(const QString& text) { return text; }
-quint32 MakeColour(int r, int g, int b) { return quint32(r + 256 * g + 65536 * b); }
-static quint32 seedValue = 1;
-void Reseed() { seedValue++; }
-void Reseed(quint32 seed) { seedValue = seed; }
+
+QString ToText(double value) {
+    if (value == 0) return QStringLiteral("0");   // no "-0"
+    QString text = QString::asprintf("%.13g", value);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e < 0) return text;
+    // The exponent is written with its sign and at least three digits.
+    const qsizetype digits = text.size() - (e + 2);
+    if (digits < 3) text.insert(e + 2, QString(3 - digits, QLatin1Char('0')));
+    return text;
+}
+
+double RoundTo(double x, int places) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    const double magnitude = std::fabs(x);
+    double result;
+    // Negative places divide by an exact power of ten instead of multiplying by
+    // an inexact 0.01 and the like.
+    if (places >= 0) {
+        const double scale = std::pow(10.0, places);
+        result = std::floor(magnitude * scale + 0.000000000001 + 0.5) / scale;
+    } else {
+        const double scale = std::pow(10.0, -places);
+        result = std::floor(magnitude / scale + 0.000000000001 + 0.5) * scale;
+    }
+    return x < 0 ? -result : result;
+}
+
+QStringList SplitText(const QString& text, const QString& separator, int maxCount) {
+    QStringList pieces;
+    if (text.isEmpty() || maxCount == 0) return pieces;
+    if (separator.isEmpty()) return {text};
+    const auto room = [&] { return maxCount < 0 || pieces.size() < maxCount; };
+    qsizetype from = 0;
+    while (room()) {
+        const qsizetype at = text.indexOf(separator, from);
+        if (at < 0) break;
+        pieces << text.mid(from, at - from);
+        from = at + separator.size();
+    }
+    if (from < text.size() && room()) pieces << text.mid(from);
+    return pieces;
+}
+
+int TextLength(const QString& text) {
+    int bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const CharSpan c = CharAt(text, i);
+        bytes += c.bytes;
+        i += c.units;
+    }
+    return bytes;
+}
+
+QString LeftBytes(const QString& text, int n) {
+    int bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const CharSpan c = CharAt(text, i);
+        if (bytes + c.bytes > n) break;
+        bytes += c.bytes;
+        i += c.units;
+    }
+    return text.left(i);
+}
+
+QString RightBytes(const QString& text, int n) {
+    int bytes = 0;
+    qsizetype i = text.size();
+    while (i > 0) {
+        // Step back over one whole character: a low surrogate after its high one.
+        qsizetype start = i - 1;
+        if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate())
+            --start;
+        const int width = CharAt(text, start).bytes;
+        if (bytes + width > n) break;
+        bytes += width;
+        i = start;
+    }
+    return text.mid(i);
+}
+
+quint32 MakeColour(int red, int green, int blue) {
+    return quint32(red) + 256u * quint32(green) + 65536u * quint32(blue);
+}
+
+namespace {
+quint32 generatorState = 1;
+quint32 reseedCounter = 0;
+}  // namespace
+
+void Reseed() {
+    const quint32 count = quint32(UptimeMs());
+    generatorState = count + reseedCounter;
+    reseedCounter += ((count + reseedCounter) % 256u) + 100u;
+}
+
+void Reseed(quint32 seed) { generatorState = seed; }
+
 int RandomInt(int lo, int hi) {
-    seedValue = seedValue * 214013u + 2531011u;
-    return lo + int((seedValue >> 16) & 0x7FFF) % (hi - lo + 1);
+    lo = qMax(lo, 0);
+    hi = qMax(hi, 0);
+    if (lo > hi) std::swap(lo, hi);
+    generatorState = generatorState * 214013u + 2531011u;
+    const qint64 value = (generatorState >> 16) & 0x7FFF;
+    const qint64 span = qint64(hi) - lo + 1;   // up to 2^31, beyond int
+    return int(lo + value % span);
 }

@@ -18,7 +18,8 @@ QString ToText(double value);
 // Half away from zero at the given decimal places (negative: tens, hundreds...).
 double RoundTo(double x, int places = 0);
 // Each separator ends a piece (empty ones too); the rest after the last
-// separator is a piece only when not empty; at most maxCount pieces.
+// separator is a piece only when not empty; at most maxCount pieces
+// (negative: no limit).
 QStringList SplitText(const QString& text, const QString& separator = QStringLiteral(","),
                       int maxCount = -1);
 int TextLength(const QString& text);

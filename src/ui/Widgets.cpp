@@ -14,6 +14,24 @@ QSize GameWindow::frameExtra() const {
     return frameGeometry().size() - geometry().size();
 }
 
+void GameWindow::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    noticeFrame();
+}
+
+void GameWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    noticeFrame();
+}
+
+// The frame's size is known only once the window manager has framed the
+// window; outer sizes read before that lack it.
+void GameWindow::noticeFrame() {
+    if (framed_ || !isVisible() || frameExtra() == QSize(0, 0)) return;
+    framed_ = true;
+    QMetaObject::invokeMethod(this, [this] { rt::RaiseWith(this, &Handlers::framed); }, Qt::QueuedConnection);
+}
+
 void GameWindow::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void GameWindow::mouseReleaseEvent(QMouseEvent* e) {

@@ -18,9 +18,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void noticeFrame();
+
     bool escCloses_;
+    bool framed_ = false;
 };
 
 // The read-only multi-line edit box. Keeps its text exactly as written

@@ -1,0 +1,21 @@
+// Demonstrations: replaying a move list on the board.
+#pragma once
+
+#include <QString>
+
+// Replays the list through the move rules and returns when the replay has
+// ended. Refused with a message while another replay is under way.
+void RunDemonstration(const QString& list);
+// Asks whether to skip a bad line: 5 Yes (skip), 6 No (end the replay).
+int AskSkipLine(int lineNumber, const QString& reason, const QString& line);
+// Ctrl+B (and only Ctrl) in the steps box replays the clipboard's text.
+void OnStepsBoxKeyDown(int keyCode, int modifiers);
+void ShowDemoHelp();
+QString DemoHelpText();
+
+// DemoControlWindow's handlers.
+void OnDemoControlCreated();
+void OnPauseButton();
+void OnStopButton();
+void OnExitButton();
+bool OnDemoControlCloseQuery();
