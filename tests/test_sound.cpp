@@ -298,8 +298,9 @@ private Q_SLOTS:
         qsizetype found = -1;
         for (qsizetype b = a; b <= a + 40 * kBuffer && found < 0; b += kBuffer)
             if (Residual(mix, x, a, y, b) <= 2) found = b;
+        qDebug() << "offset buffers" << (found - a) / kBuffer << "len" << mix.size() << x.size() << y.size();
         QVERIFY2(found >= 0, "the mix is not the sum of the two whole clips");
-        QVERIFY(qsizetype(mix.size()) >= std::max(a + x.size(), found + y.size()));
+        QVERIFY(qsizetype(mix.size()) >= std::max(a + qsizetype(x.size()), found + qsizetype(y.size())));
     }
 };
 

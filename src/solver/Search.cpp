@@ -58,12 +58,12 @@ public:
             path_.push_back({a, b});
             if (!Viable()) return {};
         }
-        uint64_t limit = 2000;
+        uint64_t limit = LIMIT;
         while (spent_ < options_.nodeBudget) {
             attemptLeft_ = limit;
             if (Dfs()) return path_;
             // Give later attempts more room: a hard position still gets solved.
-            limit += limit / 4;
+            limit += limit * GROW / 100;
         }
         return {};
     }

@@ -61,7 +61,8 @@ ControlRef CopyControl(ControlRef templ) {
     const quint64 window = e->window;
     const QVector<quint64>& list = rt::Find(ControlRef(window))->controls;
     const int index = int(list.indexOf(templ.id()));
-    const ControlRef ref = rt::Register(copy, e->design, e->name, e->handlers, window, index);
+    // A copy shares the template's handlers but not its design name.
+    const ControlRef ref = rt::Register(copy, e->design, QString(), e->handlers, window, index);
     copy->setVisible(!source->isHidden());
     return ref;
 }

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QMap>
 #include <QPushButton>
+#include <map>
 
 namespace {
 
@@ -20,8 +21,9 @@ struct DesignKey {
     }
 };
 
-QMap<DesignKey, Handlers*>& HandlerTable() {
-    static QMap<DesignKey, Handlers*> table;
+// Node-based: references to its handlers stay valid as it grows.
+std::map<DesignKey, Handlers>& HandlerTable() {
+    static std::map<DesignKey, Handlers> table;
     return table;
 }
 
@@ -112,9 +114,7 @@ ControlRef BuildDemoControlWindow(QWidget* owner) {
 }  // namespace
 
 Handlers& DesignHandlers(Design design, const QString& controlName) {
-    Handlers*& h = HandlerTable()[DesignKey{design, controlName}];
-    if (!h) h = new Handlers;   // lives for the whole process, shared by every copy
-    return *h;
+    return HandlerTable()[DesignKey{design, controlName}];   // shared by every copy
 }
 
 ControlRef LoadedWindow(Design design) {

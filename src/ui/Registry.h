@@ -12,7 +12,7 @@ namespace rt {
 struct Entry {
     QPointer<QWidget> widget;
     Design design = Design::Main;
-    QString name;                 // design name; copies keep the template's
+    QString name;                 // design name; empty for copies
     Handlers* handlers = nullptr; // shared with the template and its copies
     quint64 window = 0;           // the window a control lives in; 0 for windows
     // Windows only:

@@ -9,6 +9,9 @@ namespace {
 // Sees the quit request before any nested loop does, so every waiting
 // loop can unwind.
 class QuitWatch : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Quit) SetEnding();
@@ -42,6 +45,6 @@ void InitRuntime() {
                             QStringLiteral("AR PL UMing CN")};
     QFont::insertSubstitutions(QStringLiteral("宋体"), faces);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), faces);
-    qApp->installEventFilter(new QuitWatch);
+    qApp->installEventFilter(new QuitWatch(qApp));
     qApp->setQuitOnLastWindowClosed(false);   // the program ends with MainWindow, not before
 }

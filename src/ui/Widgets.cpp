@@ -14,6 +14,11 @@ QSize GameWindow::frameExtra() const {
     return frameGeometry().size() - geometry().size();
 }
 
+void GameWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    noticeFrame();
+}
+
 void GameWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     noticeFrame();
