@@ -7,6 +7,7 @@
 #include "ui/TestHooks.h"
 
 #include <QTemporaryDir>
+#include <SDL_log.h>
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <chrono>
@@ -160,6 +161,11 @@ class SoundTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        // The disk driver announces itself at every open.
+        SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    }
+
     void embeddedClips_data() {
         QTest::addColumn<Cue>("cue");
         QTest::addColumn<int>("bits");
@@ -223,6 +229,7 @@ private Q_SLOTS:
         QTest::newRow("no fmt chunk") << Wav(data1 + Chunk("LIST", 16, QByteArray(16, 'x'))) << false;
         QTest::newRow("fmt too short") << Wav(Chunk("fmt ", 8, kFmt.mid(8, 8)) + data1 + data1) << false;
         QTest::newRow("data runs past end") << Wav(kFmt + Chunk("data", 2, "\x80")) << false;
+        QTest::newRow("fmt after data runs past end") << Wav(data1 + Chunk("fmt ", 40, kFmt.mid(8))) << false;
         QTest::newRow("fmt size huge") << Wav(Chunk("fmt ", 0xffffffffu, kFmt.mid(8)) + data1) << false;
         QTest::newRow("chunk before fmt runs off") << Wav(Chunk("LIST", 0x7ffffff0u, QByteArray(40, 'x'))) << false;
         QTest::newRow("junk after fmt") << Wav(kFmt + QByteArray("dat")) + QByteArray(10, '\0') << false;
@@ -258,6 +265,16 @@ private Q_SLOTS:
         qputenv("SDL_AUDIODRIVER", "dummy");
         for (int i = 0; i < 20; ++i) QVERIFY(PlaySoundData(CueData(Cue::Victory)));
         QCOMPARE(Mix_Playing(-1), 20);
+        CloseSound();
+    }
+
+    void deviceClosesWhenIdleAndReopens() {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        QVERIFY(PlaySoundData(CueData(Cue::Hover)));
+        QVERIFY(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Mix_QuerySpec(nullptr, nullptr, nullptr) == 0, 20000);
+        QVERIFY(PlaySoundData(CueData(Cue::Hover)));
+        QCOMPARE(Mix_Playing(-1), 1);
         CloseSound();
     }
 
@@ -298,7 +315,6 @@ private Q_SLOTS:
         qsizetype found = -1;
         for (qsizetype b = a; b <= a + 40 * kBuffer && found < 0; b += kBuffer)
             if (Residual(mix, x, a, y, b) <= 2) found = b;
-        qDebug() << "offset buffers" << (found - a) / kBuffer << "len" << mix.size() << x.size() << y.size();
         QVERIFY2(found >= 0, "the mix is not the sum of the two whole clips");
         QVERIFY(qsizetype(mix.size()) >= std::max(a + qsizetype(x.size()), found + qsizetype(y.size())));
     }

@@ -179,7 +179,6 @@ void TileLabelTest::widgetGradient() {
     label->setBackgroundColour(kBlue);
 
     const QImage image = label->grab().toImage();
-    for (int x = 45; x < 50; ++x) qDebug("PROBE x=%d %06x  y=%d %06x", x, Rgb(image.pixel(x, 10)), x, Rgb(image.pixel(10, x)));
     QCOMPARE(image.size(), QSize(50, 50));
     const QSize client(50 - 2 * inset, 50 - 2 * inset);
     const QString wrong = CompareGradient(image, QPoint(inset, inset), client, 2, stops);

@@ -117,7 +117,8 @@ private:
                     const bool hundred = a == kHundred || b == kHundred;
                     if (hundred ? !hundredOk : onlyHundred) continue;
                     const int r = SumResult(a, b);
-                    if ((r == kHundred) != sumToHundred || !board_.Present(r)) continue;
+                    if ((r == kHundred) != sumToHundred) continue;
+                    if (!board_.Present(r) && removed != kSquares - 2) continue;
                     out.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b),
                                    static_cast<uint32_t>(involvement_[r] * kNoise + rng_.Below(kNoise * kSpread))});
                 }

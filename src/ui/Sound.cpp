@@ -109,7 +109,7 @@ void CloseIfIdle() {
 
 void ArmIdleClose() {
     Player& p = State();
-    if (p.device != Player::Device::Open || p.idleTimerArmed || Mix_Playing(-1) > 0) return;
+    if (!qApp || p.device != Player::Device::Open || p.idleTimerArmed || Mix_Playing(-1) > 0) return;
     p.idleTimerArmed = true;
     QTimer::singleShot(kIdleClose, qApp, &CloseIfIdle);
 }
@@ -130,10 +130,9 @@ bool OpenDevice(Player& p) {
         }
         p.audioInit = true;
         // Ends the mixer's thread before the application object goes away.
-        static bool cleanupAdded = false;
-        if (!cleanupAdded && QCoreApplication::instance()) {
+        if (QCoreApplication::instance()) {
+            qRemovePostRoutine(&CloseSound);
             qAddPostRoutine(&CloseSound);
-            cleanupAdded = true;
         }
     }
     if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
@@ -173,14 +172,13 @@ bool PlaySoundData(const QByteArray& wav) {
     if (!IsWav(wav)) return false;
     Player& p = State();
     if (!OpenDevice(p)) return true;
-    Mix_Chunk* chunk = Decoded(p, wav);
-    if (!chunk) return true;
     p.lastPlay = std::chrono::steady_clock::now();
-    if (Mix_PlayChannel(-1, chunk, 0) < 0) {
+    if (Mix_Chunk* chunk = Decoded(p, wav); chunk && Mix_PlayChannel(-1, chunk, 0) < 0) {
         // Every channel is busy: add more rather than cut a clip short.
         Mix_AllocateChannels(std::max(8, Mix_AllocateChannels(-1) * 2));
         Mix_PlayChannel(-1, chunk, 0);
     }
+    ArmIdleClose();   // for an undecodable clip; a playing one re-arms at its end
     return true;
 }
 

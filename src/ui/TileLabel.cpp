@@ -154,7 +154,7 @@ void TileLabel::paintBorder(QPainter& p) const {
         dark(105, 105, 105), black(0, 0, 0);
     // One ring of an edge: top and left in one colour, bottom and right in another.
     auto ring = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
-        const QRect r = rect().adjusted(inset, inset, -inset - 1, -inset - 1);
+        const QRect r = rect().adjusted(inset, inset, -inset, -inset);   // right(), bottom() are inclusive
         p.setPen(topLeft);
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());
