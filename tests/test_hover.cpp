@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(OpenedMenus().isEmpty());
         ClickSquare(34, Qt::RightButton);
         QCOMPARE(OpenedMenus().size(), 1);
-        QCOMPARE(CueNames(), QStringLiteral("click cancel"));
+        QCOMPARE(CueNames(), QStringLiteral("cancel click cancel"));
     }
 
     void rightClickOpensTheMenu_data() {

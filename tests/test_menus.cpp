@@ -7,11 +7,13 @@
 #include "support/GameDriver.h"
 #include "support/TestSupport.h"
 #include "ui/Runtime.h"
+#include "ui/TestHooks.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -281,6 +283,39 @@ private Q_SLOTS:
         QVERIFY(IsVisible(MainWindow()));
     }
 
+    // The real popup toggles a checkable item itself; the command must still
+    // flip it exactly once.
+    void realPopupFlipsACheckOnce_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::newRow("quiet mode") << QStringLiteral("安静模式") << int(Qt::Key_Return);
+        QTest::newRow("keep on top") << QStringLiteral("保持最前") << int(Qt::Key_Return);
+        QTest::newRow("dismissed") << QStringLiteral("安静模式") << int(Qt::Key_Escape);
+    }
+
+    void realPopupFlipsACheckOnce() {
+        QFETCH(QString, caption);
+        QFETCH(int, key);
+        StartGame();
+        SetPopupMenuHook({});   // the next StartGame puts the driver's hook back
+        const MenuItem item = caption == QStringLiteral("安静模式") ? MenuItem::QuietMode : MenuItem::KeepOnTop;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* a : menu->actions())
+                if (a->text() == caption) menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key(key));
+            answered = true;
+            if (menu->isVisible()) menu->close();   // never left hanging
+        });
+        Choose({});
+        QVERIFY(answered);
+        const bool chosen = key == Qt::Key_Return;
+        QCOMPARE(MenuChecked(item), chosen);
+        if (item == MenuItem::KeepOnTop) QCOMPARE(IsAlwaysOnTop(MainWindow()), chosen);
+    }
+
     void cancelAndDismissChangeNothing_data() {
         QTest::addColumn<QString>("choice");
         QTest::newRow("cancel item") << QStringLiteral("取消此菜单");
@@ -407,6 +442,31 @@ private Q_SLOTS:
         OnTrayEvent(kind);
         QCOMPARE(OpenedMenus().size(), menus);
         QCOMPARE(Snapshot(), before);
+    }
+
+    void hidingFromTheTrayLeavesAReplayRunning() {
+        StartGame();
+        const ControlRef main = MainWindow();
+        int movesWhenHidden = -1, movesWhenShown = -1;
+        bool controlShownWhileHidden = false;
+        At(3000, [&] {
+            OnTrayEvent(1);
+            movesWhenHidden = game.totalMoves;
+            controlShownWhileHidden = IsVisible(LoadedWindow(Design::DemoControl));
+        });
+        At(12000, [&] {
+            movesWhenShown = game.totalMoves;
+            OnTrayEvent(1);
+            QVERIFY(IsVisible(main));
+            QVERIFY(IsVisible(LoadedWindow(Design::DemoControl)));
+            game.demoState = 0;   // as the stop button does
+        });
+        Choose(kBuiltInSolution);
+        QVERIFY(movesWhenHidden > 0);
+        QVERIFY(controlShownWhileHidden);
+        QVERIFY(movesWhenShown > movesWhenHidden);
+        QVERIFY(LoadedWindow(Design::DemoControl).isNull());
+        QCOMPARE(SquaresOnBoard(), 100);
     }
 
     void realTrayIcon() {
