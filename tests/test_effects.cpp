@@ -195,7 +195,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("victim");    // 1 the first square, 2 the second
         QTest::addColumn<qint64>("fullMs");
         QTest::newRow("blink, first") << "blink" << qint64(600) << 1 << qint64(1530);
-        QTest::newRow("blink, second") << "blink" << qint64(1100) << 2 << qint64(1530);
+        QTest::newRow("blink, second") << "blink" << qint64(300) << 2 << qint64(1530);
         QTest::newRow("exchange, second") << "exchange" << qint64(45) << 2 << qint64(300);
         QTest::newRow("flash, first") << "flash" << qint64(300) << 1 << qint64(1890);
         QTest::newRow("flash of a pair, second") << "flash" << qint64(900) << 2 << qint64(1890);

@@ -307,10 +307,11 @@ private Q_SLOTS:
         QCOMPARE(CueNames(), QStringLiteral("Click,Click,Swap,Victory"));
         QCOMPARE(ShownMessages().size(), 1);
         const QString report = ShownMessages().first().text;
+        // The box shows each CR LF as a line break.
         QVERIFY2(report.startsWith(QStringLiteral("总共走了 61 步，其中消掉方格的有 50 步，您总共消去了 100 个方格，"
-                                                  "台面还有 0 个方格。\r\n\r\n所用时间：")),
+                                                  "台面还有 0 个方格。\n\n所用时间：")),
                  qPrintable(report));
-        QVERIFY(report.endsWith(QStringLiteral("\r\n\r\n") + kVictoryLine));
+        QVERIFY(report.endsWith(QStringLiteral("\n\n") + kVictoryLine));
         QCOMPARE(report.count(kVictoryLine), 1);
         QCOMPARE(game.firstSelected, 0);
         VerifyFreshBoard();

@@ -26,6 +26,7 @@ void BindHandlers() {
     Handlers& demo = DesignHandlers(Design::DemoControl);
     demo.created = OnDemoControlCreated;
     demo.canClose = OnDemoControlCloseQuery;
+    demo.framed = PlaceDemoControl;
     DesignHandlers(Design::DemoControl, QStringLiteral("按钮终止演示")).clicked = OnStopButton;
     DesignHandlers(Design::DemoControl, QStringLiteral("按钮暂停演示")).clicked = OnPauseButton;
     DesignHandlers(Design::DemoControl, QStringLiteral("按钮退出程序")).clicked = OnExitButton;

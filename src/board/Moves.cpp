@@ -14,6 +14,11 @@ const QString kResultGone = QStringLiteral("(该结果数值对应的方格已�
 const QString kFinalFlash = QStringLiteral("王者归来，横扫全军");
 const QString kHundred = QStringLiteral("100");
 quint64 gamesWon = 0;
+std::function<void(const PairOutcome&)> pairObserver;
+
+void Report(PairOutcome::Kind kind, const QString& first, const QString& second, int removed = 0) {
+    if (pairObserver) pairObserver({kind, int(ToNumber(first)), int(ToNumber(second)), removed});
+}
 
 // Back to idle after a resolution, however it ended.
 void EndResolution() {
@@ -45,7 +50,7 @@ void ApplyHundredLock(const QString& firstCaption, const QString& currentCaption
 }
 
 // The last two squares, summing to 100, vanish together and win.
-void ResolveFinalPair() {
+void ResolveFinalPair(const QString& firstCaption, const QString& currentCaption) {
     if (game.demoActive == 1) PlaySoundData(CueData(Cue::Victory));
     else PlayCue(Cue::Victory);
     if (!FlashPair(game.firstSquare, kFinalFlash, game.currentSquare, true)) return EndResolution();
@@ -55,12 +60,15 @@ void ResolveFinalPair() {
     game.removedCount = 100;
     game.eliminatingMoves += 1;
     gamesWon += 1;
+    Report(PairOutcome::Won, firstCaption, currentCaption);
     SettleGame();
 }
 
 }  // namespace
 
 quint64 GamesWon() { return gamesWon; }
+
+void SetPairObserver(std::function<void(const PairOutcome&)> observer) { pairObserver = std::move(observer); }
 
 void ResolveMove() {
     if (game.busy == 1) return;
@@ -93,7 +101,9 @@ void ResolveMove() {
         SetCaption(MainWindow(), kRefused);
         SetSquareSelected(game.firstSquare, false);
         SetSquareSelected(game.currentSquare, false);
-        return EndResolution();
+        EndResolution();
+        Report(PairOutcome::Refused, Caption(game.firstSquare), Caption(game.currentSquare));
+        return;
     }
 
     AppendText(NamedControl(Design::Main, QStringLiteral("编辑框步骤")),
@@ -110,13 +120,14 @@ void ResolveMove() {
     int result = int(sum);
     if (result > 100) result -= 100;
 
-    if (game.removedCount == 98 && result == 100) return ResolveFinalPair();
+    if (game.removedCount == 98 && result == 100) return ResolveFinalPair(firstCaption, currentCaption);
 
     const ControlList found = FindSquaresByNumber(result, result);
     const QString text = ResultText(firstCaption, currentCaption, sum);
     if (found.count() == 0) {
         EndResolution();
         SetCaption(MainWindow(), text + kResultGone);
+        Report(PairOutcome::Gone, firstCaption, currentCaption);
         return;
     }
     SetCaption(MainWindow(), text);
@@ -133,4 +144,5 @@ void ResolveMove() {
     Destroy(target);
     game.eliminatingMoves += 1;
     EndResolution();
+    Report(PairOutcome::Removed, firstCaption, currentCaption, result);
 }

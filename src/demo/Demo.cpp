@@ -19,6 +19,8 @@ constexpr int kCtrlOnly = 1;
 
 enum class LineResult { Played, Skipped, Ended };
 
+DemoObserver observer;
+
 bool ProgramEnding() { return IsEnding() || !ControlExists(MainWindow()); }
 
 // Finds the square of a number, asking when it is gone.
@@ -76,7 +78,9 @@ void RunDemonstration(const QString& list) {
     const QStringList lines = MoveListLines(list);
     for (int n = 1; n <= lines.size() && !ProgramEnding(); ++n) {
         const quint64 wonBefore = GamesWon();
+        if (observer.lineStarted) observer.lineStarted(n);
         const LineResult result = PlayLine(n, lines[n - 1]);
+        if (result == LineResult::Played && observer.linePlayed) observer.linePlayed(n);
         if (result == LineResult::Ended) break;
         if (result == LineResult::Skipped) continue;
         while (game.demoState == 2 && !ProgramEnding()) {
@@ -91,6 +95,8 @@ void RunDemonstration(const QString& list) {
     Destroy(LoadedWindow(Design::DemoControl));
     game.demoActive = 0;
 }
+
+void SetDemoObserver(DemoObserver o) { observer = std::move(o); }
 
 void OnStepsBoxKeyDown(int keyCode, int modifiers) {
     if (keyCode == kKeyB && modifiers == kCtrlOnly) RunDemonstration(ClipboardText());
@@ -111,11 +117,16 @@ QString DemoHelpText() {
 void ShowDemoHelp() { ShowMessage(DemoHelpText(), msg::kExclamation | msg::kOk); }
 
 void OnDemoControlCreated() {
+    PlaceDemoControl();
+    SetVisible(LoadedWindow(Design::DemoControl), true);
+}
+
+void PlaceDemoControl() {
     const ControlRef main = MainWindow();
     const ControlRef demo = LoadedWindow(Design::DemoControl);
+    if (demo.isNull() || main.isNull()) return;
     const double left = ControlLeft(main) + (ControlWidth(main) - ControlWidth(demo)) / 2.0;
     MoveControl(demo, int(left), ControlTop(main) + ControlHeight(main));
-    SetVisible(demo, true);
 }
 
 void OnPauseButton() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Replays the list through the move rules and returns when the replay has
 // ended. Refused with a message while another replay is under way.
@@ -13,8 +14,18 @@ void OnStepsBoxKeyDown(int keyCode, int modifiers);
 void ShowDemoHelp();
 QString DemoHelpText();
 
+// Tools that replay lists follow the driver line by line.
+struct DemoObserver {
+    std::function<void(int lineNumber)> lineStarted;
+    std::function<void(int lineNumber)> linePlayed;   // after both clicks
+};
+void SetDemoObserver(DemoObserver observer);
+
 // DemoControlWindow's handlers.
 void OnDemoControlCreated();
+// Centres it below MainWindow; again once framed, as its outer width is
+// known only then.
+void PlaceDemoControl();
 void OnPauseButton();
 void OnStopButton();
 void OnExitButton();

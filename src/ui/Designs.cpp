@@ -86,7 +86,8 @@ ControlRef BuildMainWindow() {
 
 ControlRef BuildDemoControlWindow(QWidget* owner) {
     auto* window = new GameWindow(owner, kToolFlags, /*escCloses=*/false);
-    window->setWindowTitle(QString());
+    // Blank, not empty: X11 shows the application's name for an empty title.
+    window->setWindowTitle(QStringLiteral(" "));
     // The outer size of 343 x 63 holds a narrow caption bar and a thin frame.
     window->setFixedSize(337, 40);
     window->move(50, 50);
