@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QWidget>
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -41,7 +40,6 @@ quint32 Expected(int pos, int len, const std::array<quint32, 3>& stops) {
     }
     return quint32(rgb[0]) << 16 | quint32(rgb[1]) << 8 | quint32(rgb[2]);
 }
-
 
 // Compares the region of `image` at `origin` with the gradient over `size`;
 // returns a description of the first wrong pixel, or empty.
