@@ -35,18 +35,10 @@ void VerifyNewGame() {
 
 class SettlementTest : public QObject {
     Q_OBJECT
-    int deadBefore = 0;
 
 private Q_SLOTS:
-    void init() {
-        StartGame();
-        deadBefore = DeadControlAccesses();
-    }
-    void cleanup() {
-        const int dead = DeadControlAccesses();
-        EndGame();
-        QCOMPARE(dead, deadBefore);
-    }
+    void init() { StartGame(); }
+    void cleanup() { EndGame(); }   // also checks that no destroyed control was touched
 
     void report_data() {
         QTest::addColumn<int>("totalMoves");

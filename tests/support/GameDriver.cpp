@@ -24,6 +24,8 @@ std::vector<Scheduled>& Schedule() {
     return schedule;
 }
 
+int deadAccessesAtStart = 0;
+
 std::deque<QString>& MenuChoices() {
     static std::deque<QString> choices;
     return choices;
@@ -83,9 +85,12 @@ void StartGame(bool firstStartDone) {
     if (firstStartDone) WriteSettingValue(kSettingsRoot, kFirstStartPath, kFirstStartDone);
     QVERIFY(InitProgram());
     ProcessPendingEvents();
+    deadAccessesAtStart = DeadControlAccesses();
 }
 
 void EndGame() {
+    // No test may have read or written a control that was gone.
+    const int deadAccesses = DeadControlAccesses() - deadAccessesAtStart;
     Destroy(MainWindow());
     ProcessPendingEvents();
     ProcessPendingEvents();
@@ -97,6 +102,7 @@ void EndGame() {
     MenuChoices().clear();
     OpenedMenus().clear();
     ShownMessages().clear();
+    QCOMPARE(deadAccesses, 0);
 }
 
 QWidget* WidgetOf(ControlRef ref) { return rt::WidgetQuiet(ref); }

@@ -16,7 +16,8 @@ class QWidget;
 // store already holds the first-start flag, so no rules box appears.
 void StartGame(bool firstStartDone = true);
 // Destroys MainWindow, lets it close and resets the game state, so the next
-// StartGame begins afresh in the same process.
+// StartGame begins afresh in the same process. Fails the test when the game
+// touched a control that no longer existed since StartGame.
 void EndGame();
 
 QWidget* WidgetOf(ControlRef ref);
