@@ -1,6 +1,7 @@
 #include "ui/Message.h"
 
 #include "ui/Clock.h"
+#include "ui/Registry.h"
 #include "ui/TestHooks.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,9 @@ int ShowMessage(const QString& text, int style, const QString& title) {
         box->hide();
         box->deleteLater();
     }
+    // As after any wait: a window destroyed while the box was open is gone
+    // now, not merely marked, so the caller's existence tests see it.
+    rt::ProcessDisposals();
     return result;
 }
 

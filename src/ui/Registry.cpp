@@ -89,6 +89,12 @@ ControlRef Register(QWidget* widget, Design design, const QString& name, Handler
     return ControlRef(id);
 }
 
+bool Closing(const Entry& e) {
+    if (e.closePending) return true;
+    const Entry* window = e.window ? Find(ControlRef(e.window)) : nullptr;
+    return window && window->closePending;
+}
+
 void Raise(QWidget* source, const std::function<void()>& handler) {
     eventStack.append(RefOf(source));
     dispatching.append(source);

@@ -35,10 +35,13 @@ ControlRef Register(QWidget* widget, Design design, const QString& name, Handler
 // Runs a handler with `source` as EventControl. While it runs, `source` and
 // its window are never deleted, even when destroyed meanwhile.
 void Raise(QWidget* source, const std::function<void()>& handler);
+// The window (or the window of a control) was destroyed and goes at the next
+// event processing: it takes no more events.
+bool Closing(const Entry& e);
 template <typename F, typename... A>
 void RaiseWith(QWidget* source, F Handlers::*member, A... args) {
     Entry* e = Find(RefOf(source));
-    if (!e || !e->handlers || !(e->handlers->*member)) return;
+    if (!e || !e->handlers || !(e->handlers->*member) || Closing(*e)) return;
     F handler = e->handlers->*member;   // a copy: the binding may change meanwhile
     Raise(source, [&] { handler(args...); });
 }
