@@ -1,0 +1,105 @@
+// Pieces shared by the search strategies (internal to the solver library).
+//
+// Every 99-move win ends the same way. With three squares left a removing
+// move must take "100" with a pair that sums to 100 (any other removal leaves
+// two squares that cannot sum to 100); with four left the extra square can
+// only go through "100" + x. So "100" and a pair p + q = 100 stay to the end,
+// "100" + x is the 97th removal, and "100" must rest for the three removals
+// before it. The searches only play moves that fit this plan.
+#pragma once
+
+#include "solver/Solver.h"
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+namespace solver::detail {
+
+inline constexpr int kWidth = 10;
+inline constexpr int kLastColumn = kWidth - 1;
+inline constexpr int kHundredLast = kSquares - 4;  // removed count when "100" + x is played
+inline constexpr int kHundredRest = 3;             // removals just before it that leave "100" alone
+
+struct Rng {
+    uint64_t state;
+    uint64_t Next() {  // splitmix64: the same lists on every platform
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>((Next() >> 32) * n >> 32); }
+};
+
+// Search effort shared by the strategies of one Solve call.
+struct Budget {
+    uint64_t left;
+    bool Spend() { return left > 0 && (--left, true); }
+};
+
+// A set of squares 1..100.
+struct Bits {
+    uint64_t lo = 0, hi = 0;
+    bool Has(int s) const { return s <= 64 ? (lo >> (s - 1)) & 1 : (hi >> (s - 65)) & 1; }
+    void Set(int s) { s <= 64 ? lo |= 1ull << (s - 1) : hi |= 1ull << (s - 65); }
+    void Clear(int s) { s <= 64 ? lo &= ~(1ull << (s - 1)) : hi &= ~(1ull << (s - 65)); }
+    bool Empty() const { return !lo && !hi; }
+    bool Within(const Bits& o) const { return !(lo & ~o.lo) && !(hi & ~o.hi); }
+    bool operator==(const Bits&) const = default;
+};
+
+inline bool InLastColumn(const Board& board, int s) { return board.cellOf[s] % kWidth == kLastColumn; }
+
+// Whether the plan lets a removing move name "100" now.
+inline bool HundredAllowed(int removed, int swapsSinceHundred, bool used, bool once) {
+    if (swapsSinceHundred <= 2) return false;
+    if (once) return removed == kHundredLast && !used;
+    return removed < kHundredLast - kHundredRest || removed == kHundredLast;
+}
+
+// Whether the plan allows the pair a, b at this removed count (the square
+// it removes must also still be there, except for the final pair).
+inline bool PlanAllows(int removed, int a, int b, bool hundredOk) {
+    const bool hundred = a == kHundred || b == kHundred;
+    if (hundred ? !hundredOk : removed == kHundredLast) return false;
+    return (SumResult(a, b) == kHundred) == (removed >= kSquares - 3);
+}
+
+// Finishes a game using only pairs of squares on one line through "100".
+// Such pairs stay on that line when they swap, and the square a sum removes
+// may stand anywhere, so from here on positions no longer matter.
+class LineFinisher {
+public:
+    explicit LineFinisher(bool once) : once_(once) {}
+    // Appends the rest of a win to `moves`; false when there is none.
+    bool Finish(const Board& board, bool hundredUsed, std::vector<Move>& moves);
+
+private:
+    struct State {
+        Bits line, rest;
+        int lock;
+        bool used;
+        bool operator==(const State&) const = default;
+    };
+    struct StateHash {
+        std::size_t operator()(const State& k) const;
+    };
+    bool Win(const State& k, int removed);
+
+    bool once_;
+    int steps_ = 0;
+    std::vector<Move> plan_;  // reversed
+    std::unordered_set<State, StateHash> lost_;
+};
+
+// A randomised depth-first search over every legal removing move, guided by
+// which squares the late game needs. `moves` holds the moves already played.
+bool GeneralSearch(Board board, std::vector<Move>& moves, bool hundredUsed, bool once, Rng& rng, Budget& budget,
+                   LineFinisher& finisher);
+
+// Builds a known-good set of ten squares in the last column first, then
+// clears the rest of the board around it.
+bool ColumnSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, LineFinisher& finisher);
+
+}  // namespace solver::detail

@@ -1,0 +1,89 @@
+// A plain rules simulator and a finder of shortest winning move lists.
+// Plain C++ with no toolkit headers, so tools and tests can use it directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace solver {
+
+// A move names two squares by number, first clicked first.
+using Move = std::pair<int, int>;
+
+inline constexpr int kSquares = 100;
+inline constexpr int kHundred = 100;
+
+enum class Result {
+    Invalid,  // a number outside 1..100, a square no longer on the board, or one square twice
+    Refused,  // the two squares share neither row nor column; nothing happens
+    Gone,     // swapped, but the result's square was already removed
+    Removed,  // swapped, and the result's square was removed
+    Won,      // the final pair: both vanished
+};
+
+struct Outcome {
+    Result result = Result::Invalid;
+    int removed = 0;  // the square removed, for Result::Removed
+    // The move names "100" while it is locked: a player could not click it.
+    bool usedLockedHundred = false;
+};
+
+// Where every square stands and the state of the "100" lock.
+struct Board {
+    std::array<int8_t, kSquares + 1> cellOf{};  // square -> cell 0..99, or -1 once removed
+    std::array<uint8_t, kSquares> squareAt{};    // cell -> square, or 0 when empty
+    int removedCount = 0;
+    int swapsSinceHundred = 3;  // a new board starts with "100" free
+    bool won = false;
+
+    Board();  // the starting board: square n at cell n - 1 (row-major, 10 wide)
+
+    bool Present(int n) const { return n >= 1 && n <= kSquares && cellOf[n] >= 0; }
+    // True when both squares (on the board) stand in one row or one column.
+    bool InLine(int a, int b) const;
+    bool HundredFree() const { return swapsSinceHundred > 2; }
+    int Remaining() const { return kSquares - removedCount; }
+    // Plays one move exactly as the game resolves it. A locked "100" is
+    // flagged, not refused, as when the demonstration replays a list.
+    Outcome Apply(int a, int b);
+};
+
+// A + B reduced once by 100 when above it: 1..100 for two squares.
+inline int SumResult(int a, int b) { return a + b > kSquares ? a + b - kSquares : a + b; }
+
+// What a whole list does on a new board. Line numbers count from 1.
+struct Verdict {
+    bool won = false;
+    int swaps = 0;     // moves that exchanged two squares
+    int removing = 0;  // of those, the ones that removed a square (the final pair counts once)
+    int wonAtLine = 0;
+    std::vector<int> goneLines, refusedLines, invalidLines, lockedHundredLines;
+    // Won with no refused, invalid, locked-100 or trailing lines.
+    bool Clean(std::size_t lineCount) const {
+        return won && refusedLines.empty() && invalidLines.empty() && lockedHundredLines.empty() &&
+               static_cast<std::size_t>(wonAtLine) == lineCount;
+    }
+};
+Verdict Check(const std::vector<Move>& moves);
+
+struct SolveOptions {
+    uint64_t seed = 1;
+    std::optional<Move> first;  // played before anything else
+    bool hundredOnce = false;   // name "100" in one move at most
+    // Search steps before giving up: a list usually takes a few hundred; the
+    // bound keeps a hopeless first move well under a second.
+    uint64_t nodeBudget = 200000;
+};
+
+// A winning list of exactly 99 moves (each removes a square, the last is the
+// final pair) that never names a locked "100"; empty when none was found.
+std::vector<Move> Solve(const SolveOptions& options);
+
+// "A,B" lines joined by CR LF, without a line break after the last.
+std::string FormatMoveList(const std::vector<Move>& moves);
+
+}  // namespace solver
