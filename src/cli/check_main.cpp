@@ -9,6 +9,7 @@
 #include "demo/MoveList.h"
 #include "ui/Runtime.h"
 #include "ui/TestHooks.h"
+#include "Version.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,6 +42,7 @@ Options:
   --stop-at-error   end the replay at the first bad line (the game's "No"
                     answer); by default bad lines are skipped ("Yes")
   --help            show this text
+  --version         show the version
 
 Exit status: 0 the list wins, 1 it does not, 2 the file cannot be read or the
 arguments are wrong.
@@ -100,6 +102,9 @@ int main(int argc, char** argv) {
         else if (arg == QLatin1String("--stop-at-error")) stopAtError = true;
         else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == QLatin1String("--version")) {
+            std::puts("tavmir-check " TQ_VERSION);
             return 0;
         } else if (path.isEmpty() && (arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-')))) path = arg;
         else {

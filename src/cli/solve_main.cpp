@@ -1,5 +1,6 @@
 // tavmir-solve: prints a shortest winning move list (99 moves).
 #include "solver/Solver.h"
+#include "Version.h"
 
 #include <cerrno>
 #include <charconv>
@@ -26,6 +27,7 @@ Options:
                    must share a row or a column on the starting board
   --hundred-once   click the square 100 only once in the whole list
   --help           show this text
+  --version        show the version
 
 Exit status: 0 a list was printed; 1 no list was found (for example when
 --first names two squares that share neither row nor column); 2 the
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("tavmir-solve " TQ_VERSION);
             return 0;
         } else if (arg == "--seed") {
             if (!ParseNumber(value, options.seed))
