@@ -63,7 +63,7 @@ foreach(page doc/man/tavmirquenda.6 doc/man/tavmir-check.1 doc/man/tavmir-solve.
                      DEPENDS ${CMAKE_SOURCE_DIR}/${page} VERBATIM)
   list(APPEND TQ_GZIPPED ${out})
 endforeach()
-add_custom_target(docs ALL DEPENDS ${TQ_GZIPPED})
+add_custom_target(compressed_docs ALL DEPENDS ${TQ_GZIPPED})
 install(FILES ${CMAKE_BINARY_DIR}/doc/tavmirquenda.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/doc/tavmir-check.1.gz ${CMAKE_BINARY_DIR}/doc/tavmir-solve.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

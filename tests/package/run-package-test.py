@@ -189,16 +189,17 @@ def check_game(root, exec_path):
     before = tree(root)
     e2e.TMP = tempfile.mkdtemp(prefix="tq-package-e2e-")
     try:
-        e2e.start_desktop()
-        config = tempfile.mkdtemp(prefix="config-", dir=e2e.TMP)
-        game = e2e.Game(exe, config, "package")
         try:
-            e2e.check_first_start(game)
-            e2e.check_escape(game)
+            e2e.start_desktop()
+            config = tempfile.mkdtemp(prefix="config-", dir=e2e.TMP)
+            game = e2e.Game(exe, config, "package")
+            try:
+                e2e.check_first_start(game)
+                e2e.check_escape(game)
+            finally:
+                game.end()
         except e2e.CheckFailed as e:
             raise Failed("the installed game: %s" % e)
-        finally:
-            game.end()
         settings = [os.path.join(d, n) for d, _, files in os.walk(config) for n in files]
         if not settings:
             raise Failed("the first start wrote no settings under XDG_CONFIG_HOME (%s)" % config)
