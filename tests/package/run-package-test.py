@@ -179,12 +179,8 @@ def tree(root):
                   for d, _, files in os.walk(root) for n in files)
 
 
-def check_game(root, exec_path):
+def check_game(e2e, root, exec_path):
     """Starts the game named by the menu entry's Exec line under the extracted root, with fresh settings."""
-    e2e = load_e2e()
-    missing = [t for t in e2e.TOOLS if not shutil.which(t)]
-    if missing:
-        raise Failed("the game check needs %s (install them with scripts/setup)" % ", ".join(missing))
     exe = os.path.join(root, exec_path.lstrip("/"))
     before = tree(root)
     e2e.TMP = tempfile.mkdtemp(prefix="tq-package-e2e-")
@@ -215,7 +211,8 @@ def main():
         log(__doc__)
         return 2
     source, build_dir, version = sys.argv[1:]
-    missing = [t for t in TOOLS if not shutil.which(t)]
+    e2e = load_e2e()
+    missing = [t for t in TOOLS + e2e.TOOLS if not shutil.which(t)]
     if missing:
         log("SKIP: building and checking the package needs %s (install them with scripts/setup)" % ", ".join(missing))
         return SKIP
@@ -232,7 +229,7 @@ def main():
         check_library_dependencies(root, depends)
         exec_path = check_metadata(root)
         check_tools(root, version)
-        check_game(root, exec_path)
+        check_game(e2e, root, exec_path)
     except Failed as e:
         log("FAIL: %s" % e)
         return 1
