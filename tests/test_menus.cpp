@@ -13,8 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -469,21 +471,48 @@ private Q_SLOTS:
         QCOMPARE(SquaresOnBoard(), 100);
     }
 
+    // Texts Qt draws itself read in Chinese like the game's own.
+    void qtTextsInChinese() {
+        StartGame();
+        auto* steps = qobject_cast<QTextEdit*>(WidgetOf(StepsBox()));
+        QVERIFY(steps);
+        steps->setPlainText(QStringLiteral("01,91"));
+        steps->selectAll();
+        const std::unique_ptr<QMenu> menu(steps->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        const QString all = texts.join(QLatin1Char('|'));
+        QVERIFY2(all.contains(QStringLiteral("复制")) && all.contains(QStringLiteral("全选")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("Copy")) && !all.contains(QStringLiteral("Select")), qPrintable(all));
+    }
+
     void realTrayIcon() {
         StartGame();
         QSystemTrayIcon* tray = Tray();
         QVERIFY(tray);
         const ControlRef main = MainWindow();
+        Handlers& handlers = DesignHandlers(Design::Main);
+        const auto bound = handlers.tray;
+        const auto rebind = qScopeGuard([&] { handlers.tray = bound; });
+        QList<int> kinds;
+        handlers.tray = [&](int kind) {
+            kinds << kind;
+            bound(kind);
+        };
+        // A double-click as Qt delivers it: a click, then DoubleClick for the
+        // second. Each click toggles, so the window ends where it began.
         Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
         QVERIFY(!IsVisible(main));
         Q_EMIT tray->activated(QSystemTrayIcon::DoubleClick);
-        Q_EMIT tray->activated(QSystemTrayIcon::MiddleClick);
-        Q_EMIT tray->activated(QSystemTrayIcon::Unknown);
-        QVERIFY(!IsVisible(main));
-        QVERIFY(OpenedMenus().isEmpty());
-        Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        QCOMPARE(kinds, (QList<int>{1, 2, 1}));
         QVERIFY(IsVisible(main));
         QVERIFY(!IsAlwaysOnTop(main));
+        Q_EMIT tray->activated(QSystemTrayIcon::MiddleClick);
+        Q_EMIT tray->activated(QSystemTrayIcon::Unknown);
+        QCOMPARE(kinds, (QList<int>{1, 2, 1}));
+        QVERIFY(IsVisible(main));
+        QVERIFY(OpenedMenus().isEmpty());
         QueueMenuChoice(QStringLiteral("安静模式"));
         Q_EMIT tray->activated(QSystemTrayIcon::Context);
         QCOMPARE(OpenedMenus().size(), 1);
