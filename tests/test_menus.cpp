@@ -4,6 +4,7 @@
 #include "board/Board.h"
 #include "board/GameState.h"
 #include "demo/Contacts.h"
+#include "demo/Demo.h"
 #include "support/GameDriver.h"
 #include "support/TestSupport.h"
 #include "ui/Runtime.h"
@@ -12,10 +13,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -469,6 +472,35 @@ private Q_SLOTS:
         QVERIFY(movesWhenShown > movesWhenHidden);
         QVERIFY(LoadedWindow(Design::DemoControl).isNull());
         QCOMPARE(SquaresOnBoard(), 100);
+    }
+
+    // A box stays in front of the game's windows: on top of others, and
+    // transient for the uppermost game window, which window managers keep
+    // below it whatever is clicked.
+    void boxesStayInFront() {
+        StartGame();
+        bool onTop = false;
+        QWindow* transientFor = nullptr;
+        QWindow* control = nullptr;
+        const auto inspect = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                    transientFor = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+                }
+            if (QWidget* c = WidgetOf(LoadedWindow(Design::DemoControl))) control = c->windowHandle();
+        };
+        QueueMessageAnswer(QStringLiteral("确定"), inspect);
+        Choose(QStringLiteral("规则..."));
+        QVERIFY(onTop);
+        QCOMPARE(transientFor, WidgetOf(MainWindow())->windowHandle());
+
+        onTop = false;
+        QueueMessageAnswer(QStringLiteral("否"), inspect);
+        RunDemonstration(QStringLiteral("0,5"));
+        QVERIFY(onTop);
+        QVERIFY(control);
+        QCOMPARE(transientFor, control);
     }
 
     // Texts Qt draws itself read in Chinese like the game's own.
