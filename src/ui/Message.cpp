@@ -8,9 +8,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QPointer>
-#include <QShowEvent>
 #include <QIcon>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 #include <cstdlib>
 
@@ -61,14 +62,16 @@ QWindow* UppermostGameWindow() {
 }
 
 // Qt centres a box on the window it is transient for; over the small control
-// window it would hide that window's buttons, so it is centred on MainWindow.
+// window it would hide that window's buttons, so it is centred on MainWindow,
+// or on the screen while MainWindow is hidden.
 class GameMessageBox : public QMessageBox {
 protected:
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e);   // sizes and places the box
-        QWidget* main = ShownWindow(MainWindow());
-        if (main && !e->spontaneous())
-            move(main->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+        if (e->spontaneous()) return;
+        const QWidget* main = ShownWindow(MainWindow());
+        const QRect over = main ? main->frameGeometry() : screen()->availableGeometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
     }
 };
 
