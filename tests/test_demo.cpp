@@ -339,8 +339,8 @@ private Q_SLOTS:
         // Lists that need no question.
         QTest::newRow("final CR LF") << 0 << QStringLiteral("1,91\r\n91,11\r\n") << yes << none << none
                                      << Report(2, 2) << QStringLiteral("01,91\r\n91,11\r\n");
-        QTest::newRow("LF only: one line") << 0 << QStringLiteral("1,91\n91,11") << yes << none << none
-                                           << Report(1, 1) << QStringLiteral("01,91\r\n");
+        QTest::newRow("LF line ends") << 0 << QStringLiteral("1,91\n91,11\n") << yes << none << none
+                                      << Report(2, 2) << QStringLiteral("01,91\r\n91,11\r\n");
         QTest::newRow("decimal and full-width") << 0 << QStringLiteral("100.7,90\r\n９１,１１") << yes << none
                                                 << none << Report(2, 2) << QStringLiteral("100,90\r\n91,11\r\n");
         // 5,5: the second click is the selected square again; 15 completes the pair.

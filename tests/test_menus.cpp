@@ -4,6 +4,7 @@
 #include "board/Board.h"
 #include "board/GameState.h"
 #include "demo/Contacts.h"
+#include "demo/Demo.h"
 #include "support/GameDriver.h"
 #include "support/TestSupport.h"
 #include "ui/Runtime.h"
@@ -12,9 +13,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
+#include <memory>
 
 namespace {
 
@@ -469,21 +474,77 @@ private Q_SLOTS:
         QCOMPARE(SquaresOnBoard(), 100);
     }
 
+    // A box stays in front of the game's windows: on top of others, and
+    // transient for the uppermost game window, which window managers keep
+    // below it whatever is clicked.
+    void boxesStayInFront() {
+        StartGame();
+        bool onTop = false;
+        QWindow* transientFor = nullptr;
+        QWindow* control = nullptr;
+        const auto inspect = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                    transientFor = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+                }
+            if (QWidget* c = WidgetOf(LoadedWindow(Design::DemoControl))) control = c->windowHandle();
+        };
+        QueueMessageAnswer(QStringLiteral("确定"), inspect);
+        Choose(QStringLiteral("规则..."));
+        QVERIFY(onTop);
+        QCOMPARE(transientFor, WidgetOf(MainWindow())->windowHandle());
+
+        onTop = false;
+        QueueMessageAnswer(QStringLiteral("否"), inspect);
+        RunDemonstration(QStringLiteral("0,5"));
+        QVERIFY(onTop);
+        QVERIFY(control);
+        QCOMPARE(transientFor, control);
+    }
+
+    // Texts Qt draws itself read in Chinese like the game's own.
+    void qtTextsInChinese() {
+        StartGame();
+        auto* steps = qobject_cast<QTextEdit*>(WidgetOf(StepsBox()));
+        QVERIFY(steps);
+        steps->setPlainText(QStringLiteral("01,91"));
+        steps->selectAll();
+        const std::unique_ptr<QMenu> menu(steps->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        const QString all = texts.join(QLatin1Char('|'));
+        QVERIFY2(all.contains(QStringLiteral("复制")) && all.contains(QStringLiteral("全选")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("Copy")) && !all.contains(QStringLiteral("Select")), qPrintable(all));
+    }
+
     void realTrayIcon() {
         StartGame();
         QSystemTrayIcon* tray = Tray();
         QVERIFY(tray);
         const ControlRef main = MainWindow();
+        Handlers& handlers = DesignHandlers(Design::Main);
+        const auto bound = handlers.tray;
+        const auto rebind = qScopeGuard([&] { handlers.tray = bound; });
+        QList<int> kinds;
+        handlers.tray = [&](int kind) {
+            kinds << kind;
+            bound(kind);
+        };
+        // A double-click as Qt delivers it: a click, then DoubleClick for the
+        // second. Each click toggles, so the window ends where it began.
         Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
         QVERIFY(!IsVisible(main));
         Q_EMIT tray->activated(QSystemTrayIcon::DoubleClick);
-        Q_EMIT tray->activated(QSystemTrayIcon::MiddleClick);
-        Q_EMIT tray->activated(QSystemTrayIcon::Unknown);
-        QVERIFY(!IsVisible(main));
-        QVERIFY(OpenedMenus().isEmpty());
-        Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+        QCOMPARE(kinds, (QList<int>{1, 2, 1}));
         QVERIFY(IsVisible(main));
         QVERIFY(!IsAlwaysOnTop(main));
+        Q_EMIT tray->activated(QSystemTrayIcon::MiddleClick);
+        Q_EMIT tray->activated(QSystemTrayIcon::Unknown);
+        QCOMPARE(kinds, (QList<int>{1, 2, 1}));
+        QVERIFY(IsVisible(main));
+        QVERIFY(OpenedMenus().isEmpty());
         QueueMenuChoice(QStringLiteral("安静模式"));
         Q_EMIT tray->activated(QSystemTrayIcon::Context);
         QCOMPARE(OpenedMenus().size(), 1);

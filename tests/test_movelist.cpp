@@ -47,10 +47,21 @@ private Q_SLOTS:
         QTest::newRow("leading CR LF") << QStringLiteral("\r\n1,91") << L({"", "1,91"})
                                        << QList<int>{0, 0, 1, 91} << "ny";
         QTest::newRow("empty text") << QString() << QStringList() << QList<int>{} << "";
-        QTest::newRow("LF only: one line") << QStringLiteral("1,91\n91,11") << L({"1,91\n91,11"})
-                                           << QList<int>{1, 91} << "y";
+        // Lists copied on Linux end their lines in LF alone.
+        QTest::newRow("LF line ends") << QStringLiteral("1,91\n91,11\n") << L({"1,91", "91,11"})
+                                      << QList<int>{1, 91, 91, 11} << "yy";
+        QTest::newRow("LF and CR LF mixed") << QStringLiteral("1,91\r\n91,11\n\n91,12")
+                                            << L({"1,91", "91,11", "", "91,12"})
+                                            << QList<int>{1, 91, 91, 11, 0, 0, 91, 12} << "yyny";
+        QTest::newRow("leading LF") << QStringLiteral("\n1,91") << L({"", "1,91"}) << QList<int>{0, 0, 1, 91}
+                                    << "ny";
         QTest::newRow("lone CR stays in its line") << QStringLiteral("1,91\r91,11\r\n") << L({"1,91\r91,11"})
                                                    << QList<int>{1, 91} << "y";
+        QTest::newRow("CR before CR LF stays") << QStringLiteral("1,91\r\r\n\r") << L({"1,91\r", "\r"})
+                                               << QList<int>{1, 91, 0, 0} << "yn";
+        QTest::newRow("LF CR: the CR opens the next line") << QStringLiteral("1,91\n\r91,11")
+                                                           << L({"1,91", "\r91,11"})
+                                                           << QList<int>{1, 91, 91, 11} << "yy";
         QTest::newRow("leading zero") << QStringLiteral("01,91") << L({"01,91"}) << QList<int>{1, 91} << "y";
         QTest::newRow("zero") << QStringLiteral("0,5") << L({"0,5"}) << QList<int>{0, 5} << "n";
         QTest::newRow("101") << QStringLiteral("5,101") << L({"5,101"}) << QList<int>{5, 101} << "n";

@@ -31,7 +31,17 @@ QString BuildSolution() {
 
 }  // namespace
 
-QStringList MoveListLines(const QString& list) { return SplitText(list, QStringLiteral("\r\n")); }
+QStringList MoveListLines(const QString& list) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype lf = list.indexOf(u'\n'); lf >= 0; lf = list.indexOf(u'\n', start)) {
+        const qsizetype end = lf > start && list[lf - 1] == u'\r' ? lf - 1 : lf;
+        lines << list.mid(start, end - start);
+        start = lf + 1;
+    }
+    if (start < list.size()) lines << list.mid(start);
+    return lines;
+}
 
 MoveLine ParseMoveLine(const QString& line) {
     const QStringList fields = SplitText(line, QStringLiteral(","));

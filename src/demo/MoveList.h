@@ -1,11 +1,13 @@
-// Move lists: lines of two square numbers, "first,second", joined by CR LF.
+// Move lists: lines of two square numbers, "first,second", joined by CR LF
+// (or LF, as Linux editors and the clipboard write them).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-// Cut at every CR LF; every piece before one is a line (even empty), the
-// rest after the last one only when not empty. Lone CR or LF stay in a line.
+// A line ends at CR LF or at a lone LF; every piece before a line end is a
+// line (even empty), the rest after the last one only when not empty. A CR
+// not followed by LF stays in its line.
 QStringList MoveListLines(const QString& list);
 
 struct MoveLine {

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QMap>
+#include <QPixmap>
 #include <QPushButton>
 #include <map>
 
@@ -38,6 +39,14 @@ constexpr auto kMainFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTit
 constexpr auto kToolFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                             Qt::MSWindowsFixedSizeDialogHint;
+
+// Without an icon of its own the window manager shows MainWindow's (openbox
+// takes it from the window this one is transient for): a blank one shows none.
+void GiveBlankIcon(QWidget* window) {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    window->setWindowIcon(QIcon(blank));
+}
 
 QFont SquareFont() {
     // "宋体" is mapped to a CJK serif face at start-up where SimSun is missing.
@@ -88,6 +97,7 @@ ControlRef BuildDemoControlWindow(QWidget* owner) {
     auto* window = new GameWindow(owner, kToolFlags, /*escCloses=*/false);
     // Blank, not empty: X11 shows the application's name for an empty title.
     window->setWindowTitle(QStringLiteral(" "));
+    GiveBlankIcon(window);
     // The outer size of 343 x 63 holds a narrow caption bar and a thin frame.
     window->setFixedSize(337, 40);
     window->move(50, 50);

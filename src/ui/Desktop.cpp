@@ -29,14 +29,17 @@ bool SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& t
     if (!tray) {
         tray = new QSystemTrayIcon(w);
         QObject::connect(tray, &QSystemTrayIcon::activated, w, [w](QSystemTrayIcon::ActivationReason why) {
-            int kind = 0;
             switch (why) {
-            case QSystemTrayIcon::Trigger: kind = 1; break;
-            case QSystemTrayIcon::DoubleClick: kind = 2; break;
-            case QSystemTrayIcon::Context: kind = 3; break;
+            case QSystemTrayIcon::Trigger: rt::RaiseWith(w, &Handlers::tray, 1); break;
+            // Qt reports a double-click as one Trigger, then DoubleClick in
+            // place of the second click, which is a click all the same.
+            case QSystemTrayIcon::DoubleClick:
+                rt::RaiseWith(w, &Handlers::tray, 2);
+                rt::RaiseWith(w, &Handlers::tray, 1);
+                break;
+            case QSystemTrayIcon::Context: rt::RaiseWith(w, &Handlers::tray, 3); break;
             default: break;
             }
-            if (kind) rt::RaiseWith(w, &Handlers::tray, kind);
         });
     }
     QPixmap picture;

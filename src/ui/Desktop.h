@@ -8,6 +8,9 @@
 QString ClipboardText();                 // empty when the clipboard holds no text
 // One tray icon per window: a second call replaces icon and tip; it goes
 // with the window. The tip is cut to 62 bytes. False when no tray exists.
+// Its clicks raise the window's tray event: 1 for every left click (the
+// second of a double-click too), 2 for a double-click between its two 1s,
+// 3 for a right click.
 bool SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& tip);
 bool HasTrayIcon(ControlRef window);
 void RemoveTrayIcon(ControlRef window);

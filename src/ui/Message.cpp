@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QPointer>
 #include <QIcon>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 #include <cstdlib>
 
 namespace {
@@ -41,6 +44,37 @@ int ResultOf(QMessageBox::StandardButton b) {
     }
 }
 
+QWidget* ShownWindow(ControlRef ref) {
+    QWidget* w = rt::WidgetQuiet(ref);
+    return w && w->isVisible() && w->windowHandle() ? w : nullptr;
+}
+
+// Always-on-top alone leaves a box among the other windows on top, such as
+// the control window, which a click then raises over it. Window managers
+// keep a window above the one it is transient for, whatever is clicked: so
+// the box is transient for the uppermost shown window of the game (the
+// control window during a replay, else MainWindow). It stays unowned: the
+// hint neither blocks that window nor ties the box's life to it.
+QWindow* UppermostGameWindow() {
+    for (const ControlRef& ref : {LoadedWindow(Design::DemoControl), MainWindow()})
+        if (QWidget* w = ShownWindow(ref)) return w->windowHandle();
+    return nullptr;
+}
+
+// Qt centres a box on the window it is transient for; over the small control
+// window it would hide that window's buttons, so it is centred on MainWindow,
+// or on the screen while MainWindow is hidden.
+class GameMessageBox : public QMessageBox {
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);   // sizes and places the box
+        if (e->spontaneous()) return;
+        const QWidget* main = ShownWindow(MainWindow());
+        const QRect over = main ? main->frameGeometry() : screen()->availableGeometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
+    }
+};
+
 }  // namespace
 
 void SetMessageBoxHook(std::function<void(QMessageBox*)> hook) { BoxHook() = std::move(hook); }
@@ -61,11 +95,11 @@ int ShowMessage(const QString& text, int style, const QString& title) {
 
     // No owner, above every window, and the program's windows stay usable:
     // a non-modal box waited on with a local loop.
-    QPointer<QMessageBox> box = new QMessageBox;
+    QPointer<QMessageBox> box = new GameMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setWindowModality(Qt::NonModal);   // before the flags: it resets them
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
     box->setText(ShownText(text));
     box->setTextFormat(Qt::PlainText);
@@ -88,6 +122,10 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     });
     // The program ending closes the box too.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    if (QWindow* above = UppermostGameWindow()) {
+        box->winId();
+        box->windowHandle()->setTransientParent(above);
+    }
     box->show();
     box->raise();
     box->activateWindow();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 
@@ -23,7 +25,18 @@ protected:
 
 namespace {
 bool loopRunning = false;
+
+// Qt's own texts (edit-box context menus, standard buttons, key names) in
+// Simplified Chinese like the rest of the game; without the system's
+// translation Qt's built-in English stays.
+void LoadQtTranslation() {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
+}  // namespace
 
 void RunEventLoop() {
     if (IsEnding()) return;
@@ -45,6 +58,7 @@ void InitRuntime() {
                             QStringLiteral("AR PL UMing CN")};
     QFont::insertSubstitutions(QStringLiteral("宋体"), faces);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), faces);
+    LoadQtTranslation();
     qApp->installEventFilter(new QuitWatch(qApp));
     qApp->setQuitOnLastWindowClosed(false);   // the program ends with MainWindow, not before
 }

@@ -10,7 +10,8 @@
 #include "ui/Sound.h"
 #include "ui/Text.h"
 
-// Prepares the runtime once a QApplication exists: fonts, the quit watch.
+// Prepares the runtime once a QApplication exists: fonts, Qt's own texts in
+// Chinese, the quit watch.
 void InitRuntime();
 // Runs the event loop until MainWindow is gone. Only while it runs does the
 // end of MainWindow ask the application to quit.

@@ -15,6 +15,12 @@ QSize GameWindow::frameExtra() const {
 }
 
 void GameWindow::showEvent(QShowEvent* e) {
+    // A tool window has a close box only: Qt asks for a utility window whose
+    // Motif hints offer no minimise or maximise, and window managers that
+    // keep those buttons anyway (openbox) drop them for a toolbar window, so
+    // that type is listed first. Qt writes it only to a native window, which
+    // exists now and is not mapped yet.
+    if (windowType() == Qt::Tool) setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     QWidget::showEvent(e);
     noticeFrame();
 }

@@ -184,6 +184,12 @@ def describe(wid):
                                                 "mapped" if g[4] else "unmapped")
 
 
+def stacking():
+    """The managed windows, bottom to top, as the window manager stacks them."""
+    rc, out = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+    return [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", out)] if rc == 0 else []
+
+
 def pointer():
     rc, out = run(["xdotool", "getmouselocation", "--shell"])
     m = re.search(r"X=(-?\d+)\s+Y=(-?\d+)", out)
@@ -683,6 +689,172 @@ def check_tray(game):
     screenshot("4-tray-shown", "MainWindow shown again by a second click on the tray icon")
 
 
+def check_tray_double_click(game):
+    """4b: a double-click on the tray icon counts as two clicks: MainWindow ends shown."""
+    icon = wait_for(lambda: tray_icon(game), 10, 0.2)
+    if not icon:
+        raise CheckFailed("expected the game's icon in trayer's panel within 10 s")
+    if not is_mapped(game.main):
+        raise CheckFailed("expected MainWindow shown before the double-click; it is %s" % describe(game.main))
+    x, y = icon[0], icon[1]
+    if pointer() != (x, y):
+        run(["xdotool", "mousemove", "--sync", str(x), str(y)], timeout=5)
+    time.sleep(0.7)   # no earlier click counts towards this double-click
+    run(["xdotool", "click", "--repeat", "2", "--delay", "120", "1"], timeout=5)
+    time.sleep(1.5)   # a hide and a show both have to land
+    # Shown again, Qt may give MainWindow a new X window: find it by its size.
+    shown = [w for w in game.windows() if win_geometry(w)[2:4] == (CLIENT_W, CLIENT_H)]
+    if not shown:
+        raise CheckFailed("after a double-click on the tray icon expected MainWindow shown (hide, nothing, show); "
+                          "mapped windows of the game: %s" % (", ".join(describe(w) for w in game.windows()) or "none"))
+    game.main = shown[0]
+    log("    MainWindow shown after the double-click: %s" % describe(game.main))
+    screenshot("4-tray-double-click", "after a double-click on the tray icon: MainWindow shown")
+
+
+def new_window(game, known, timeout, what):
+    """Waits for a window of the game that is not in known."""
+    def poll():
+        game.alive()
+        new = [w for w in game.windows() if w not in known]
+        return new[0] if new else None
+    wid = wait_for(poll, timeout)
+    if not wid:
+        raise CheckFailed("expected %s within %d s; windows of the game: %s"
+                          % (what, timeout, ", ".join(describe(w) for w in game.windows())))
+    return wid
+
+
+def close_box(game, box, key_name="Return"):
+    for _ in range(2):   # the key may go elsewhere the first time
+        activate(box)
+        key(key_name)
+        if wait_for(lambda: not is_mapped(box), 5):
+            return
+    raise CheckFailed("the message box %s did not close on %s" % (describe(box), key_name))
+
+
+def choose_from_menu(game, downs):
+    """Right-clicks square 50's cell (never touched by these checks) and picks the item downs steps down."""
+    click(*game.square_centre(50), button=3)
+    time.sleep(0.5)
+    key(*(["Down"] * downs + ["Return"]))
+
+
+def start_new_game(game):
+    """新游戏 from the menu, confirmed: a full board with an empty steps box."""
+    choose_from_menu(game, 1)
+    box = new_window(game, {game.main}, 5, "the new-game question after 新游戏")
+    close_box(game, box)
+    if not wait_for(lambda: has_tile(cell_stats(grab(), game, 92)) and has_tile(cell_stats(grab(), game, 14)), 5, 0.3):
+        raise CheckFailed("after confirming 新游戏 expected a full board (tiles in the cells of 14 and 92)")
+
+
+def swap(game, a, b, cell_a, cell_b, removed):
+    """Clicks the squares in cells cell_a then cell_b and waits for the sum and the removal."""
+    click(*game.square_centre(cell_a))
+    time.sleep(0.2)
+    click(*game.square_centre(cell_b))
+    want = "%02d + %02d = %d" % (a, b, removed)
+    if not wait_for(lambda: game.title() == want, 6, 0.05):
+        raise CheckFailed("after clicking %02d then %02d expected the title %r within 6 s; it is %r"
+                          % (a, b, want, game.title()))
+    if not wait_for(lambda: game.title() == TITLE and is_empty(cell_stats(grab(), game, removed)), 8, 0.2):
+        raise CheckFailed("after %s expected square %d's cell empty and the title back" % (want, removed))
+
+
+def check_copied_moves_replay(game):
+    """7: the steps box, selected and copied with the keys, replays with Ctrl+B."""
+    start_new_game(game)
+    swap(game, 1, 91, 1, 91, 92)
+    swap(game, 2, 12, 2, 12, 14)
+    click(*game.client(*STEPS_BOX))
+    time.sleep(0.3)
+    key("ctrl+a")
+    key("ctrl+c")
+    copied = wait_for(lambda: run(["xclip", "-o", "-selection", "clipboard"], timeout=3)[1], 5)
+    log("    clipboard after Ctrl+A, Ctrl+C in the steps box: %r" % copied)
+    if not copied or "01,91" not in copied or "02,12" not in copied:
+        raise CheckFailed("expected the clipboard to hold both lines 01,91 and 02,12; it holds %r" % copied)
+    # Qt's own context menu of the steps box, in Chinese.
+    click(*game.client(*STEPS_BOX), button=3)
+    time.sleep(0.8)
+    screenshot("7-context-menu", "the steps box's context menu (Qt's own texts)")
+    key("Escape")
+    time.sleep(0.3)
+
+    start_new_game(game)
+    click(*game.client(*STEPS_BOX))
+    time.sleep(0.3)
+    key("ctrl+b")
+    ctl = new_window(game, {game.main}, 10, "the control window after Ctrl+B")
+    titles = []
+    def report():
+        t = game.title()
+        if t and (not titles or titles[-1] != t):
+            titles.append(t)
+        others = [w for w in game.windows() if w not in (game.main, ctl)]
+        return others[0] if others else None
+    box = wait_for(report, 20, 0.05)
+    log("    titles seen during the replay: %s" % titles)
+    if "02 + 12 = 14" not in titles or "01 + 91 = 92" not in titles:
+        raise CheckFailed("expected the replay of the copied list to play both lines (titles 01 + 91 = 92 and "
+                          "02 + 12 = 14); titles seen: %s" % titles)
+    if not box:
+        raise CheckFailed("expected the score report after the replay within 20 s")
+    screenshot("7-report", "the copied list replayed: the score report of its two swaps")
+    close_box(game, box)
+    if not wait_for(lambda: not is_mapped(ctl), 10):
+        raise CheckFailed("after the report expected the control window to go; it is %s" % describe(ctl))
+
+
+def check_boxes_on_top(game):
+    """8: a message box stays above MainWindow and the control window whatever is clicked."""
+    def above_all(box, others):
+        order = stacking()
+        missing = [w for w in [box] + others if w not in order]
+        if missing:
+            raise CheckFailed("expected %s in _NET_CLIENT_LIST_STACKING %s"
+                              % (", ".join("0x%x" % w for w in missing), ["0x%x" % w for w in order]))
+        if not is_mapped(box):
+            raise CheckFailed("expected the box %s still shown" % describe(box))
+        below = [w for w in others if order.index(w) > order.index(box)]
+        if below:
+            raise CheckFailed("expected the box 0x%x above %s in the X server's stacking order; bottom to top: %s"
+                              % (box, ", ".join(describe(w) for w in below), ["0x%x" % w for w in order]))
+
+    start_new_game(game)   # 终止清算 disabled: 规则... is the second item
+    choose_from_menu(game, 2)
+    rules = new_window(game, {game.main}, 5, "the rules box after 规则...")
+    click(*game.square_centre(95))     # below the box, which is centred on MainWindow
+    time.sleep(1.0)
+    above_all(rules, [game.main])
+    screenshot("8-rules-on-top", "the rules box after a click on square 95: still in front of MainWindow")
+    close_box(game, rules)
+    click(*game.square_centre(95), button=3)   # cancels the selection
+    time.sleep(0.5)
+
+    Clipboard.put("5,101\r\n")
+    click(*game.client(*STEPS_BOX))
+    time.sleep(0.3)
+    key("ctrl+b")
+    ctl = new_window(game, {game.main}, 10, "the control window after Ctrl+B")
+    question = new_window(game, {game.main, ctl}, 10, "the out-of-range question")
+    g = win_geometry(ctl)
+    click(g[0] + 5, g[1] - 8)          # the control window's caption
+    time.sleep(0.5)
+    click(*game.square_centre(95))
+    time.sleep(1.0)
+    above_all(question, [game.main, ctl])
+    screenshot("8-question-on-top", "the replay's question after clicks on the control window and a square: "
+                                    "still in front of both")
+    close_box(game, question, "Escape")   # No: the replay ends, nothing was removed
+    if not wait_for(lambda: not is_mapped(ctl), 10):
+        raise CheckFailed("after answering No expected the control window to go; it is %s" % describe(ctl))
+    click(*game.square_centre(95), button=3)
+    time.sleep(0.5)
+
+
 class Clipboard:
     """Holds a text on the CLIPBOARD selection (xclip serves it while it runs)."""
     proc = None
@@ -907,6 +1079,9 @@ def main():
             ("2 (01 then 91: title 01 + 91 = 92, square 92 removed, title restored)", check_move),
             ("3 (02 then 13: refused in the title)", check_refused),
             ("4 (tray icon click hides and shows MainWindow)", check_tray),
+            ("4b (tray icon double-click: MainWindow ends shown)", check_tray_double_click),
+            ("7 (steps box copied with Ctrl+A, Ctrl+C replays both lines with Ctrl+B)", check_copied_moves_replay),
+            ("8 (message boxes stay above MainWindow and the control window)", check_boxes_on_top),
             ("5 (Ctrl+B replay: control window, pause, continue, stop, report, exit with 0)", check_replay),
         ]
         for i, (label, fn) in enumerate(steps):

@@ -88,10 +88,13 @@ void CheckLine(const QString& line) {
 void CheckList(const QString& text) {
     const QStringList lines = MoveListLines(text);
     CheckSplit(text, kCrLf, -1);
-    // A line count is the number of CR LF, plus one for a non-empty rest.
-    const qsizetype breaks = text.count(kCrLf);
-    EXPECT(lines.size() == breaks + (text.endsWith(kCrLf) || text.isEmpty() ? 0 : 1), text);
+    // Every LF ends a line (with the CR before it, if any), plus one line
+    // for a non-empty rest; lists with CR LF alone read as the plain split.
+    const qsizetype breaks = text.count(QLatin1Char('\n'));
+    EXPECT(lines.size() == breaks + (text.endsWith(QLatin1Char('\n')) || text.isEmpty() ? 0 : 1), text);
+    if (breaks == text.count(kCrLf)) EXPECT(lines == SplitText(text, kCrLf), text);
     for (const QString& line : lines) {
+        EXPECT(!line.contains(QLatin1Char('\n')), text);
         CheckLine(line);
         CheckNumber(line);
     }
