@@ -1,5 +1,6 @@
 #include "ui/Desktop.h"
 
+#include "ui/Picture.h"
 #include "ui/Registry.h"
 #include "ui/Text.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -39,9 +39,7 @@ bool SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& t
             if (kind) rt::RaiseWith(w, &Handlers::tray, kind);
         });
     }
-    QPixmap picture;
-    picture.loadFromData(iconFile);
-    tray->setIcon(QIcon(picture));
+    tray->setIcon(QIcon(PictureFromData(iconFile)));
     tray->setToolTip(LeftBytes(tip, 62));
     tray->show();
     return QSystemTrayIcon::isSystemTrayAvailable();

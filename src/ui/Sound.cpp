@@ -65,6 +65,7 @@ struct Clip {
 struct Player {
     enum class Device { Closed, Open, Failed };
     Device device = Device::Closed;
+    const TavmirMixer* mixer = nullptr;   // set once the device has been asked for
     int rate = 0;       // the output format the clips were decoded for
     int channels = 0;
     std::vector<Clip> clips;
@@ -78,21 +79,21 @@ Player& State() {
     return *player;
 }
 
-void FreeClips(Player& p, const TavmirMixer* mixer) {
-    for (const Clip& clip : p.clips) mixer->release(clip.decoded);
+void FreeClips(Player& p) {
+    for (const Clip& clip : p.clips) p.mixer->release(clip.decoded);
     p.clips.clear();
 }
 
 void CloseDevice(Player& p) {
     if (p.device != Player::Device::Open) return;
-    Mixer()->close();
+    p.mixer->close();
     p.device = Player::Device::Closed;
 }
 
 void CloseIfIdle() {
     Player& p = State();
     p.idleTimerArmed = false;
-    if (p.device != Player::Device::Open || Mixer()->playing() > 0) return;   // its end re-arms
+    if (p.device != Player::Device::Open || p.mixer->playing() > 0) return;   // its end re-arms
     const auto idle = std::chrono::steady_clock::now() - p.lastPlay;
     if (idle < idleClose) {
         p.idleTimerArmed = true;
@@ -105,7 +106,7 @@ void CloseIfIdle() {
 
 void ArmIdleClose() {
     Player& p = State();
-    if (!qApp || p.device != Player::Device::Open || p.idleTimerArmed || Mixer()->playing() > 0) return;
+    if (!qApp || p.device != Player::Device::Open || p.idleTimerArmed || p.mixer->playing() > 0) return;
     p.idleTimerArmed = true;
     QTimer::singleShot(idleClose, qApp, &CloseIfIdle);
 }
@@ -118,8 +119,8 @@ void OnClipFinished() {
 
 bool OpenDevice(Player& p) {
     if (p.device != Player::Device::Closed) return p.device == Player::Device::Open;
-    const TavmirMixer* mixer = Mixer();
-    if (!mixer || !mixer->open(kRate, kChannels, kBufferFrames, qApp ? &OnClipFinished : nullptr)) {
+    p.mixer = Mixer();
+    if (!p.mixer || !p.mixer->open(kRate, kChannels, kBufferFrames, qApp ? &OnClipFinished : nullptr)) {
         p.device = Player::Device::Failed;
         return false;
     }
@@ -130,9 +131,9 @@ bool OpenDevice(Player& p) {
     }
     int rate = 0;
     int channels = 0;
-    mixer->spec(&rate, &channels);
+    p.mixer->spec(&rate, &channels);
     if (rate != p.rate || channels != p.channels) {
-        FreeClips(p, mixer);   // decoded for another output format
+        FreeClips(p);   // decoded for another output format
         p.rate = rate;
         p.channels = channels;
     }
@@ -143,7 +144,7 @@ bool OpenDevice(Player& p) {
 void* Decoded(Player& p, const QByteArray& wav) {
     for (const Clip& clip : p.clips)
         if (clip.bytes == wav) return clip.decoded;
-    void* decoded = Mixer()->decode(wav.constData(), static_cast<int>(wav.size()));
+    void* decoded = p.mixer->decode(wav.constData(), static_cast<int>(wav.size()));
     p.clips.push_back({wav, decoded});
     return decoded;
 }
@@ -157,10 +158,14 @@ std::chrono::milliseconds SetSoundIdleClose(std::chrono::milliseconds delay) {
 }
 
 bool SoundDeviceSpec(int* rate, int* channels) {
-    return State().device == Player::Device::Open && Mixer()->spec(rate, channels);
+    const Player& p = State();
+    return p.device == Player::Device::Open && p.mixer->spec(rate, channels);
 }
 
-int SoundsPlaying() { return State().device == Player::Device::Open ? Mixer()->playing() : 0; }
+int SoundsPlaying() {
+    const Player& p = State();
+    return p.device == Player::Device::Open ? p.mixer->playing() : 0;
+}
 
 bool PlaySoundData(const QByteArray& wav) {
     if (Observer()) Observer()(wav);
@@ -168,18 +173,17 @@ bool PlaySoundData(const QByteArray& wav) {
     Player& p = State();
     if (!OpenDevice(p)) return true;
     p.lastPlay = std::chrono::steady_clock::now();
-    Mixer()->play(Decoded(p, wav));
+    p.mixer->play(Decoded(p, wav));
     ArmIdleClose();   // for an undecodable clip; a playing one re-arms at its end
     return true;
 }
 
 void CloseSound() {
     Player& p = State();
-    const TavmirMixer* mixer = p.device == Player::Device::Closed && p.clips.empty() ? nullptr : Mixer();
-    if (mixer) {
+    if (p.mixer) {
         CloseDevice(p);
-        FreeClips(p, mixer);
-        mixer->shutdown();
+        FreeClips(p);
+        p.mixer->shutdown();
     }
     p = Player{};
 }
