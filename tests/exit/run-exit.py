@@ -6,8 +6,8 @@ Usage: run-exit.py <path to tavmirquenda>
 Without a display the game says so in one line and ends with 1. After a cue
 has played (the audio device is open), losing the display ends it with Qt's
 exit code 1, and SIGTERM, SIGINT and SIGHUP end it with 128 + the signal's
-number; in every case without a sanitizer report and with the settings file
-as it was. Uses the end-to-end suite's helpers. Exit code 0 when every check
+number, also while the first start's rules box waits; in every case without
+a sanitizer report and with the settings file as it was. Uses the end-to-end suite's helpers. Exit code 0 when every check
 passes, 1 when one fails, 77 when a needed tool is missing.
 """
 import importlib.util
@@ -98,6 +98,19 @@ def ended_cleanly(game, config, expected, what):
     log("    %s: exit code %d, no sanitizer report, settings intact" % (what, rc))
 
 
+def check_signal_in_rules_box(exe):
+    """A first start: SIGTERM while the rules box waits, before the event loop runs."""
+    game = e2e.Game(exe, tempfile.mkdtemp(prefix="config-", dir=e2e.TMP), "rules-box")
+    if not e2e.wait_for(lambda: game.alive() or game.windows(), 40):
+        raise CheckFailed("the rules box did not map within 40 s")
+    os.kill(game.pid, signal.SIGTERM)
+    rc = game.wait_exit(30)
+    if rc != 128 + signal.SIGTERM or game.sanitizer_reports():
+        raise CheckFailed("SIGTERM in the rules box: expected exit code 143 and no sanitizer report; got %s\n%s"
+                          % (rc, game.log_tail()))
+    log("    SIGTERM in the rules box: exit code %d, no sanitizer report" % rc)
+
+
 def check_display_lost(exe, xvfb):
     game, config = played_a_cue(exe, "display-lost")
     e2e.stop(xvfb)
@@ -126,6 +139,7 @@ def main():
             return e2e.SKIP if all(ok for _, ok in results) else 1
         xvfb = start_x()
         e2e.run_check(results, "signals after a cue", check_signals, exe)
+        e2e.run_check(results, "signal while the first start's rules box waits", check_signal_in_rules_box, exe)
         e2e.run_check(results, "display lost after a cue", check_display_lost, exe, xvfb)
     except CheckFailed as e:
         log("FAIL: %s" % e)
