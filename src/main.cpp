@@ -1,9 +1,10 @@
 #include "app/Program.h"
+#include "ui/Platform.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    const auto app = OpenApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavmirQuenda"));
     return StartProgram();
 }

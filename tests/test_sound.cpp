@@ -8,7 +8,6 @@
 
 #include <QTemporaryDir>
 #include <SDL_log.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -84,10 +83,9 @@ Pcm Render(const QString& file, const std::vector<Cue>& cues, int gapMs, int tot
     // The disk driver writes in real time.
     std::this_thread::sleep_for(std::chrono::milliseconds(totalMs));
     int rate = 0, channels = 0;
-    Uint16 format = 0;
-    const bool open = Mix_QuerySpec(&rate, &format, &channels) != 0;
+    const bool open = SoundDeviceSpec(&rate, &channels);
     CloseSound();
-    if (!open || rate != 44100 || format != AUDIO_S16SYS || channels != 2) return {};
+    if (!open || rate != 44100 || channels != 2) return {};
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return {};
     const QByteArray raw = in.readAll();
@@ -162,7 +160,7 @@ class SoundTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        // The disk driver announces itself at every open.
+        // The disk driver announces itself at every open (the module shares this SDL).
         SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     }
 
@@ -264,18 +262,21 @@ private Q_SLOTS:
     void busyChannelsGrowInsteadOfCutting() {
         qputenv("SDL_AUDIODRIVER", "dummy");
         for (int i = 0; i < 20; ++i) QVERIFY(PlaySoundData(CueData(Cue::Victory)));
-        QCOMPARE(Mix_Playing(-1), 20);
+        QCOMPARE(SoundsPlaying(), 20);
         CloseSound();
     }
 
     void deviceClosesWhenIdleAndReopens() {
         qputenv("SDL_AUDIODRIVER", "dummy");
+        const auto idleClose = SetSoundIdleClose(std::chrono::milliseconds(300));
+        int rate = 0, channels = 0;
         QVERIFY(PlaySoundData(CueData(Cue::Hover)));
-        QVERIFY(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(Mix_QuerySpec(nullptr, nullptr, nullptr) == 0, 20000);
+        QVERIFY(SoundDeviceSpec(&rate, &channels));
+        QTRY_VERIFY_WITH_TIMEOUT(!SoundDeviceSpec(&rate, &channels), 20000);
         QVERIFY(PlaySoundData(CueData(Cue::Hover)));
-        QCOMPARE(Mix_Playing(-1), 1);
+        QCOMPARE(SoundsPlaying(), 1);
         CloseSound();
+        SetSoundIdleClose(idleClose);
     }
 
     void overlappingCuesMixInFull_data() {

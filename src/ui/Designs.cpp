@@ -2,10 +2,12 @@
 #include "ui/Control.h"
 #include "ui/Menu.h"
 #include "ui/MenuBuilder.h"
+#include "ui/Picture.h"
 #include "ui/Registry.h"
 #include "ui/TileLabel.h"
 #include "ui/Widgets.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QMap>
 #include <QPixmap>
@@ -59,7 +61,8 @@ QFont SquareFont() {
 ControlRef BuildMainWindow() {
     auto* window = new GameWindow(nullptr, kMainFlags, /*escCloses=*/true);
     window->setWindowTitle(QStringLiteral("TavmirQuenda 2.0 - 数字角力游戏"));
-    window->setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    QFile icon(QStringLiteral(":/icon.png"));
+    window->setWindowIcon(QIcon(PictureFromData(icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray())));
     window->setProperty("tqIconFile", QStringLiteral(":/icon.png"));
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, Qt::white);

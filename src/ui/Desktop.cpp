@@ -1,5 +1,6 @@
 #include "ui/Desktop.h"
 
+#include "ui/Picture.h"
 #include "ui/Registry.h"
 #include "ui/Text.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -42,9 +42,7 @@ bool SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& t
             }
         });
     }
-    QPixmap picture;
-    picture.loadFromData(iconFile);
-    tray->setIcon(QIcon(picture));
+    tray->setIcon(QIcon(PictureFromData(iconFile)));
     tray->setToolTip(LeftBytes(tip, 62));
     tray->show();
     return QSystemTrayIcon::isSystemTrayAvailable();

@@ -1,24 +1,26 @@
 #include "ui/Sound.h"
 
+#include "ui/SoundModule.h"
 #include "ui/TestHooks.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kRate = 44100;
+constexpr int kChannels = 2;
 constexpr int kBufferFrames = 512;
 // The mixer's thread wakes every buffer even when silent, so the device is
 // closed once nothing has played for a while and opened again on demand.
-constexpr std::chrono::milliseconds kIdleClose{3000};
+// Long enough that the cues of one move and of the next (a removal follows
+// its swap cue by about 3 s) never reopen it.
+std::chrono::milliseconds idleClose{15000};
 
 std::function<void(const QByteArray&)>& Observer() {
     static std::function<void(const QByteArray&)> observer;
@@ -56,52 +58,47 @@ bool IsWav(const QByteArray& wav) {
 }
 
 struct Clip {
-    QByteArray bytes;    // shared with the caller, for the identity check
-    Mix_Chunk* chunk;    // null when SDL could not decode it; not retried
+    QByteArray bytes;   // shared with the caller, for the identity check
+    void* decoded;      // null when the module could not decode it; not retried
 };
 
 struct Player {
     enum class Device { Closed, Open, Failed };
     Device device = Device::Closed;
-    bool audioInit = false;
-    int rate = 0;              // the output format the clips were decoded for
-    Uint16 format = 0;
+    const TavmirMixer* mixer = nullptr;   // set once the device has been asked for
+    int rate = 0;       // the output format the clips were decoded for
     int channels = 0;
     std::vector<Clip> clips;
     std::chrono::steady_clock::time_point lastPlay;
     bool idleTimerArmed = false;
 };
 
+// Never destroyed: the exit clean-up may run after static destructors.
 Player& State() {
-    static Player player;
-    return player;
+    static Player* const player = new Player;
+    return *player;
 }
 
 void FreeClips(Player& p) {
-    for (const Clip& clip : p.clips)
-        if (clip.chunk) Mix_FreeChunk(clip.chunk);
+    for (const Clip& clip : p.clips) p.mixer->release(clip.decoded);
     p.clips.clear();
 }
 
 void CloseDevice(Player& p) {
     if (p.device != Player::Device::Open) return;
-    Mix_ChannelFinished(nullptr);
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    p.mixer->close();
     p.device = Player::Device::Closed;
 }
-
-void ArmIdleClose();
 
 void CloseIfIdle() {
     Player& p = State();
     p.idleTimerArmed = false;
-    if (p.device != Player::Device::Open || Mix_Playing(-1) > 0) return;   // its end re-arms
+    if (p.device != Player::Device::Open || p.mixer->playing() > 0) return;   // its end re-arms
     const auto idle = std::chrono::steady_clock::now() - p.lastPlay;
-    if (idle < kIdleClose) {
+    if (idle < idleClose) {
         p.idleTimerArmed = true;
-        QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kIdleClose - idle),
-                           qApp, &CloseIfIdle);
+        QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(idleClose - idle), qApp,
+                           &CloseIfIdle);
         return;
     }
     CloseDevice(p);
@@ -109,63 +106,66 @@ void CloseIfIdle() {
 
 void ArmIdleClose() {
     Player& p = State();
-    if (!qApp || p.device != Player::Device::Open || p.idleTimerArmed || Mix_Playing(-1) > 0) return;
+    if (!qApp || p.device != Player::Device::Open || p.idleTimerArmed || p.mixer->playing() > 0) return;
     p.idleTimerArmed = true;
-    QTimer::singleShot(kIdleClose, qApp, &CloseIfIdle);
+    QTimer::singleShot(idleClose, qApp, &CloseIfIdle);
 }
 
-// Runs on the mixer's thread (or inside a halt): hand over to the GUI thread.
-void OnChannelFinished(int) {
+// Runs on the mixer's thread: hand over to the GUI thread.
+void OnClipFinished() {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, &ArmIdleClose, Qt::QueuedConnection);
 }
 
 bool OpenDevice(Player& p) {
     if (p.device != Player::Device::Closed) return p.device == Player::Device::Open;
-    if (!p.audioInit) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(SDL_INIT_AUDIO) != 0) {
-            p.device = Player::Device::Failed;
-            return false;
-        }
-        p.audioInit = true;
-        // Ends the mixer's thread before the application object goes away.
-        if (QCoreApplication::instance()) {
-            qRemovePostRoutine(&CloseSound);
-            qAddPostRoutine(&CloseSound);
-        }
-    }
-    if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kBufferFrames) != 0) {
+    p.mixer = Mixer();
+    if (!p.mixer || !p.mixer->open(kRate, kChannels, kBufferFrames, qApp ? &OnClipFinished : nullptr)) {
         p.device = Player::Device::Failed;
         return false;
     }
+    // Ends the mixer's thread before the application object goes away.
+    if (QCoreApplication::instance()) {
+        qRemovePostRoutine(&CloseSound);
+        qAddPostRoutine(&CloseSound);
+    }
     int rate = 0;
-    Uint16 format = 0;
     int channels = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    if (rate != p.rate || format != p.format || channels != p.channels) {
+    p.mixer->spec(&rate, &channels);
+    if (rate != p.rate || channels != p.channels) {
         FreeClips(p);   // decoded for another output format
         p.rate = rate;
-        p.format = format;
         p.channels = channels;
     }
-    if (QCoreApplication::instance()) Mix_ChannelFinished(&OnChannelFinished);
     p.device = Player::Device::Open;
     return true;
 }
 
-Mix_Chunk* Decoded(Player& p, const QByteArray& wav) {
+void* Decoded(Player& p, const QByteArray& wav) {
     for (const Clip& clip : p.clips)
-        if (clip.bytes == wav) return clip.chunk;
-    SDL_RWops* source = SDL_RWFromConstMem(wav.constData(), static_cast<int>(wav.size()));
-    Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
-    p.clips.push_back({wav, chunk});
-    return chunk;
+        if (clip.bytes == wav) return clip.decoded;
+    void* decoded = p.mixer->decode(wav.constData(), static_cast<int>(wav.size()));
+    p.clips.push_back({wav, decoded});
+    return decoded;
 }
 
 }  // namespace
 
 void SetSoundObserver(std::function<void(const QByteArray&)> observer) { Observer() = std::move(observer); }
+
+std::chrono::milliseconds SetSoundIdleClose(std::chrono::milliseconds delay) {
+    return std::exchange(idleClose, delay);
+}
+
+bool SoundDeviceSpec(int* rate, int* channels) {
+    const Player& p = State();
+    return p.device == Player::Device::Open && p.mixer->spec(rate, channels);
+}
+
+int SoundsPlaying() {
+    const Player& p = State();
+    return p.device == Player::Device::Open ? p.mixer->playing() : 0;
+}
 
 bool PlaySoundData(const QByteArray& wav) {
     if (Observer()) Observer()(wav);
@@ -173,23 +173,17 @@ bool PlaySoundData(const QByteArray& wav) {
     Player& p = State();
     if (!OpenDevice(p)) return true;
     p.lastPlay = std::chrono::steady_clock::now();
-    if (Mix_Chunk* chunk = Decoded(p, wav); chunk && Mix_PlayChannel(-1, chunk, 0) < 0) {
-        // Every channel is busy: add more rather than cut a clip short.
-        Mix_AllocateChannels(std::max(8, Mix_AllocateChannels(-1) * 2));
-        Mix_PlayChannel(-1, chunk, 0);
-    }
+    p.mixer->play(Decoded(p, wav));
     ArmIdleClose();   // for an undecodable clip; a playing one re-arms at its end
     return true;
 }
 
 void CloseSound() {
     Player& p = State();
-    if (p.device == Player::Device::Open) {
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
+    if (p.mixer) {
+        CloseDevice(p);
+        FreeClips(p);
+        p.mixer->shutdown();
     }
-    FreeClips(p);
-    CloseDevice(p);
-    if (p.audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     p = Player{};
 }

@@ -56,6 +56,7 @@ void InitTestRuntime() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, TestConfigDir());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestConfigDir());
     InitRuntime();
+    SetSoundModulePath(QStringLiteral(TQ_SOUND_MODULE));
     UseVirtualClock(true);
     SetMessageBoxHook([](QMessageBox* box) {
         ShownMessage shown{box->text(), box->windowTitle(), {}};
