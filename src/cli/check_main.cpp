@@ -110,8 +110,10 @@ QString DecodeList(QByteArrayView bytes) {
 class Progress {
 public:
     explicit Progress(qsizetype total) : total(total), shown(false), onTerminal(::isatty(STDERR_FILENO) != 0) {}
-    ~Progress() {
+    ~Progress() { Clear(); }
+    void Clear() {
         if (shown) std::fputs("\r\033[K", stderr);
+        shown = false;
     }
     void LineStarted(int n) {
         if (!onTerminal) return;
@@ -274,6 +276,7 @@ int main(int argc, char** argv) {
     rt::Widget(MainWindow())->setUpdatesEnabled(false);
     const quint64 wonBefore = GamesWon();
     RunDemonstration(list);
+    progress.Clear();
     if (caughtSignal) EndBySignal(settingsDir);
     const bool won = GamesWon() != wonBefore;
     const Snapshot result = atReport.taken ? atReport : TakeSnapshot();
