@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 
 class CheckTest : public QObject {
     Q_OBJECT
@@ -140,6 +142,74 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY(r.err.startsWith("tavmir-check: "));
+    }
+
+    // Lists saved elsewhere: a UTF-8 byte order mark, GB18030 with full-width digits.
+    void encodings_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xEF\xBB\xBF" "1,91\r\n91,11");
+        QTest::newRow("GB18030, full-width digits") << QByteArray("\xA3\xB1,\xA3\xB9\xA3\xB1\r\n91,\xA3\xB1\xA3\xB1");
+    }
+
+    void encodings() {
+        QFETCH(QByteArray, list);
+        const Run r = Check({QStringLiteral("--json"), Write("encoded.txt", list)});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.report["skippedLines"].toInt(), 0);
+        QCOMPARE(r.report["steps"].toString(), QStringLiteral("01,91\r\n91,11\r\n"));
+    }
+
+    // Endless input stops at the documented limit; any file name opens.
+    void hostileInput_data() {
+        QTest::addColumn<QString>("script");   // $0 the tool, $1 a scratch folder
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("/dev/zero") << QStringLiteral("exec \"$0\" /dev/zero") << 2 << QByteArray("64 MiB");
+        QTest::newRow("endless pipe") << QStringLiteral("yes 1,91 | \"$0\" -") << 2 << QByteArray("64 MiB");
+        QTest::newRow("name not valid UTF-8")
+            << QStringLiteral("f=\"$1/moves-$(printf '\\377').txt\"; printf '1,91' > \"$f\"; \"$0\" \"$f\"; r=$?; "
+                              "rm \"$f\"; exit $r") << 1
+            << QByteArray();
+    }
+
+    void hostileInput() {
+        QFETCH(QString, script);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, err);
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(TQ_CHECK_EXE), dir.path()});
+        QVERIFY(p.waitForFinished(300000));
+        QCOMPARE(p.exitCode(), exitCode);
+        const QByteArray stderrText = p.readAllStandardError();
+        QVERIFY2(err.isEmpty() ? stderrText.isEmpty() : stderrText.startsWith("tavmir-check: ") && stderrText.contains(err),
+                 stderrText.constData());
+    }
+
+    // A run ended by a signal removes its temporary folder.
+    void signalLeavesNoFolder_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void signalLeavesNoFolder() {
+        QFETCH(int, signal);
+        QTemporaryDir tmp;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TQ_CHECK_EXE), {Write("long.txt", QByteArray("1,2\r\n").repeated(20000))});
+        QVERIFY(p.waitForStarted());
+        const QDir folder(tmp.path());
+        for (int i = 0; i < 6000 && folder.isEmpty() && p.state() == QProcess::Running; ++i) QThread::msleep(10);
+        QVERIFY2(!folder.isEmpty(), "the run made no temporary folder");
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(p.waitForFinished(300000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);   // ended by the signal, as without the clean-up
+        QVERIFY2(folder.isEmpty(), qPrintable(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ')));
     }
 
 #ifdef TQ_SOLVE_EXE

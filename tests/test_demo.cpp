@@ -336,6 +336,14 @@ private Q_SLOTS:
         QTest::newRow("leading CR LF") << 0 << QStringLiteral("\r\n1,91") << yes << none
                                        << QStringList{OutOfRange(1, QString())} << Report(1, 1)
                                        << QStringLiteral("01,91\r\n");
+        // Long lines are quoted in part, so the box keeps its buttons on screen.
+        const QString hundred = QStringLiteral("0,") + QString(98, u'7');
+        QTest::newRow("100 characters: quoted whole")
+            << 0 << hundred + QStringLiteral("\r\n1,91") << yes << none << QStringList{OutOfRange(1, hundred)}
+            << Report(1, 1) << QStringLiteral("01,91\r\n");
+        QTest::newRow("2 MB line: its first 100 characters and …")
+            << 0 << hundred + QString(1 << 21, u'7') + QStringLiteral("\r\n1,91") << yes << none
+            << QStringList{OutOfRange(1, hundred + QChar(0x2026))} << Report(1, 1) << QStringLiteral("01,91\r\n");
         // Lists that need no question.
         QTest::newRow("final CR LF") << 0 << QStringLiteral("1,91\r\n91,11\r\n") << yes << none << none
                                      << Report(2, 2) << QStringLiteral("01,91\r\n91,11\r\n");

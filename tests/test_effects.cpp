@@ -67,6 +67,38 @@ private Q_SLOTS:
         QCOMPARE(pumped, pumps);
     }
 
+    // A wait ends at its deadline (ms + one slice): a slow handler shortens
+    // the slice after it, and instant waits go there once events are processed.
+    void pauseEndsAtItsDeadline_data() {
+        QTest::addColumn<bool>("instant");
+        QTest::addColumn<qint64>("handlerMs");   // time taken by the first pump's handler
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<int>("pumps");
+        QTest::newRow("slow handler") << false << qint64(95) << qint64(100) << 2;
+        QTest::newRow("instant waits") << true << qint64(0) << qint64(500) << 2;
+    }
+
+    void pauseEndsAtItsDeadline() {
+        QFETCH(bool, instant);
+        QFETCH(qint64, handlerMs);
+        QFETCH(qint64, ms);
+        QFETCH(int, pumps);
+        int seen = 0;
+        std::function<void()> count = [&] {
+            if (seen++ == 0) AdvanceVirtualClock(handlerMs);
+            At(0, count);
+        };
+        At(0, count);
+        UseInstantWaits(instant);
+        const qint64 start = UptimeMs();
+        Pause(ms);
+        const qint64 elapsed = UptimeMs() - start;
+        UseInstantWaits(false);
+        ClearScheduled();
+        QCOMPARE(elapsed, ms + kSliceMs);
+        QCOMPARE(seen, pumps);
+    }
+
     void blinkPhases() {
         game.firstSquare = Square(1);
         game.currentSquare = Square(4);

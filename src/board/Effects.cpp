@@ -21,10 +21,12 @@ void SelectPair(bool selected) {
 bool Pause(qint64 ms, bool noPump) {
     if (ms < 0) return false;
     const qint64 start = UptimeMs();
+    // The slice that starts once ms have passed is the last one.
+    const qint64 deadline = start + ms + kSliceMs;
     qint64 elapsed = 0;
     while (elapsed < ms && !IsEnding()) {
         elapsed = UptimeMs() - start;
-        SleepMs(10);
+        SleepSlice(deadline);
         if (!noPump) ProcessPendingEvents();
     }
     return true;

@@ -19,6 +19,10 @@ constexpr int kCtrlOnly = 1;
 
 enum class LineResult { Played, Skipped, Ended };
 
+// A question quotes at most this many characters of its line, so the box
+// stays on screen (and quick to lay out) whatever the list holds.
+constexpr int kQuotedChars = 100;
+
 DemoObserver observer;
 
 bool ProgramEnding() { return IsEnding() || !ControlExists(MainWindow()); }
@@ -31,6 +35,14 @@ LineResult FindSquare(int number, int lineNumber, const QString& line, SquareRef
         return LineResult::Played;
     }
     return AskSkipLine(lineNumber, kMissing, line) == msg::kResultNo ? LineResult::Ended : LineResult::Skipped;
+}
+
+// The line, or its first kQuotedChars characters and "…".
+QString QuotedLine(const QString& line) {
+    qsizetype cut = 0;
+    for (int n = 0; n < kQuotedChars && cut < line.size(); ++n)
+        cut += line.at(cut).isHighSurrogate() && cut + 1 < line.size() ? 2 : 1;
+    return cut == line.size() ? line : line.left(cut) + QChar(0x2026);
 }
 
 LineResult PlayLine(int lineNumber, const QString& line) {
@@ -53,7 +65,8 @@ LineResult PlayLine(int lineNumber, const QString& line) {
 }  // namespace
 
 int AskSkipLine(int lineNumber, const QString& reason, const QString& line) {
-    return ShowMessage(QStringLiteral("第 ") + ToText(lineNumber) + reason + line +
+    if (observer.skipBadLine) return observer.skipBadLine(lineNumber) ? msg::kResultYes : msg::kResultNo;
+    return ShowMessage(QStringLiteral("第 ") + ToText(lineNumber) + reason + QuotedLine(line) +
                            QStringLiteral("\r\n\r\n请问是否继续自动演示？(继续则忽略此步)"),
                        msg::kExclamation | msg::kYesNo);
 }

@@ -8,6 +8,7 @@
 // ended. Refused with a message while another replay is under way.
 void RunDemonstration(const QString& list);
 // Asks whether to skip a bad line: 5 Yes (skip), 6 No (end the replay).
+// A line longer than 100 characters is quoted by its first 100 and "…".
 int AskSkipLine(int lineNumber, const QString& reason, const QString& line);
 // Ctrl+B (and only Ctrl) in the steps box replays the clipboard's text.
 void OnStepsBoxKeyDown(int keyCode, int modifiers);
@@ -18,6 +19,9 @@ QString DemoHelpText();
 struct DemoObserver {
     std::function<void(int lineNumber)> lineStarted;
     std::function<void(int lineNumber)> linePlayed;   // after both clicks
+    // When set, answers the bad-line questions in place of a message box:
+    // true skips the line (Yes), false ends the replay (No).
+    std::function<bool(int lineNumber)> skipBadLine;
 };
 void SetDemoObserver(DemoObserver observer);
 

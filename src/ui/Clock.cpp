@@ -4,11 +4,13 @@
 #include "ui/TestHooks.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace {
 bool virtualClock = false;
+bool instantWaits = false;
 qint64 virtualNow = 0;
 bool ending = false;
 }  // namespace
@@ -24,6 +26,13 @@ void SleepMs(qint64 ms) {
     if (virtualClock) virtualNow += ms;
     else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+void SleepSlice(qint64 deadline) {
+    const qint64 left = deadline - UptimeMs();
+    SleepMs(virtualClock && instantWaits ? left : std::min(kSliceMs, left));
+}
+
+void UseInstantWaits(bool on) { instantWaits = on; }
 
 static std::function<void()>& PumpHook() {
     static std::function<void()> hook;

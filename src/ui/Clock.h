@@ -8,6 +8,16 @@
 qint64 UptimeMs();
 // Blocks the thread; no events run. Negative counts as 0.
 void SleepMs(qint64 ms);
+
+// The waits sleep in slices of this length, processing events between them.
+constexpr qint64 kSliceMs = 10;
+// One slice of a wait that ends at deadline: kSliceMs, but never past the
+// deadline, so the time handlers take between slices is not added to the wait.
+// With instant waits, the virtual clock goes straight to the deadline.
+void SleepSlice(qint64 deadline);
+// Headless replays: nothing can arrive from outside during a wait, so once the
+// pending events are processed a wait may end at once. Virtual clock only.
+void UseInstantWaits(bool on);
 // Runs the handlers of all waiting events, then returns. Windows that were
 // destroyed are closed here, and deferred deletes really happen.
 void ProcessPendingEvents();

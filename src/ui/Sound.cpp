@@ -167,9 +167,16 @@ int SoundsPlaying() {
     return p.device == Player::Device::Open ? p.mixer->playing() : 0;
 }
 
+namespace {
+bool silenced = false;
+}
+
+void SilenceSound() { silenced = true; }
+
 bool PlaySoundData(const QByteArray& wav) {
     if (Observer()) Observer()(wav);
     if (!IsWav(wav)) return false;
+    if (silenced) return true;
     Player& p = State();
     if (!OpenDevice(p)) return true;
     p.lastPlay = std::chrono::steady_clock::now();

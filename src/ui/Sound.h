@@ -9,6 +9,9 @@
 // module it is silent and still returns true for valid data. The device
 // opens at the first clip and closes after a long silence.
 bool PlaySoundData(const QByteArray& wav);
+// For headless tools: clips are still checked (and observed by tests) but
+// never played, and the sound module is never loaded.
+void SilenceSound();
 // Halts every clip and closes the audio device. Safe at any point of the
 // process's end, also more than once; a later clip opens it again.
 void CloseSound();
