@@ -132,7 +132,7 @@ void TellSkippedLines(const std::vector<solver::Move>& lines, const solver::Repl
                 Say("第 " + n + " 行被拒绝：" + std::to_string(r.pair->first) + " 和 " + std::to_string(r.pair->second) +
                     " 不在同一行或同一列。/ Line " + n + " refused: " + std::to_string(r.pair->first) + " and " +
                     std::to_string(r.pair->second) + " share neither row nor column.");
-            if (!outOfStep && !r.InStep(lines[i]) && !(r.pair && r.outcome.result == solver::Result::Refused)) {
+            if (!outOfStep && !r.InStep(lines[i])) {
                 outOfStep = true;
                 Say("从第 " + n + " 行起点击错开了一步（某行两次选了同一个方格），按游戏实际的对调输出。/ From line " + n +
                     " on the clicks run one out of step (a line named one square twice); the exchanges the game "

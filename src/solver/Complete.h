@@ -39,7 +39,7 @@ int HundredUsesLeft(int left, int lock);
 
 struct CompleteOptions {
     uint64_t seed = 1;
-    // Search steps before giving up undecided; a step costs about a microsecond.
+    // Search steps before giving up undecided: at most about a second.
     uint64_t nodeBudget = 150000;
 };
 
