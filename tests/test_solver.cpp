@@ -1,13 +1,23 @@
 // The solver library: its rules simulator against the game's rules and the
-// built-in solution, and the move lists it finds.
+// built-in solution, its model of the replay, the move lists it finds, its
+// proofs of loss; and tavmir-solve --from with tavmir-check as the judge.
 #include "support/TestSupport.h"
 
+#include "solver/Complete.h"
+#include "solver/Replay.h"
+#include "solver/SearchKit.h"
 #include "solver/Solver.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <set>
 
 using solver::Move;
 using solver::Result;
+
+Q_DECLARE_METATYPE(solver::Board)
 
 namespace {
 
@@ -54,14 +64,45 @@ int HundredUses(const std::vector<Move>& moves) {
 // click: "100" is never named while locked.
 void VerifyShortestWin(const std::vector<Move>& moves) {
     QCOMPARE(moves.size(), std::size_t(99));
-    const solver::Verdict v = solver::Check(moves);
-    QVERIFY(v.won);
-    QCOMPARE(v.wonAtLine, 99);
-    QCOMPARE(v.removing, 99);
-    QVERIFY(v.goneLines.empty());
-    QVERIFY(v.refusedLines.empty());
-    QVERIFY(v.invalidLines.empty());
-    QVERIFY(v.lockedHundredLines.empty());
+    QVERIFY(solver::WinsCleanly(moves));
+    for (const solver::LineReplay& line : solver::ReplayList(moves).lines)
+        QVERIFY(line.outcome.result == Result::Removed || line.outcome.result == Result::Won);
+}
+
+std::vector<int> LinesWith(const solver::Replayed& r, Result result) {
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < r.lines.size(); ++i)
+        if (r.lines[i].kind == solver::LineReplay::Played && r.lines[i].pair && r.lines[i].outcome.result == result)
+            lines.push_back(int(i) + 1);
+    return lines;
+}
+
+// A board holding only the given squares, each at its cell (row * 10 + column).
+solver::Board BoardWith(std::initializer_list<std::pair<int, int>> squares, int swapsSinceHundred) {
+    solver::Board board;
+    board.cellOf.fill(-1);
+    board.squareAt.fill(0);
+    for (const auto& [square, cell] : squares) {
+        board.cellOf[square] = int8_t(cell);
+        board.squareAt[cell] = uint8_t(square);
+    }
+    board.removedCount = solver::kSquares - int(squares.size());
+    board.swapsSinceHundred = swapsSinceHundred;
+    return board;
+}
+
+struct Run {
+    int exitCode;
+    QByteArray out, err;
+};
+
+Run Execute(const char* program, const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(QString::fromUtf8(program), args);
+    if (!input.isNull()) p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(300000)) qFatal("%s did not finish", program);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 }  // namespace
@@ -74,15 +115,56 @@ private Q_SLOTS:
         QCOMPARE(kBuiltIn.size(), std::size_t(111));
         QCOMPARE(solver::FormatMoveList(kBuiltIn).size(), std::size_t(767));  // CR LF joined, none after the last
 
-        const solver::Verdict v = solver::Check(kBuiltIn);
-        QVERIFY(v.won);
-        QCOMPARE(v.wonAtLine, 111);
-        QCOMPARE(v.swaps, 111);
-        QCOMPARE(v.removing, 99);
-        QCOMPARE(v.goneLines, (std::vector<int>{12, 23, 34, 45, 56, 67, 78, 89, 97, 99, 103, 106}));
-        QVERIFY(v.refusedLines.empty());
-        QVERIFY(v.invalidLines.empty());
-        QVERIFY(v.lockedHundredLines.empty());
+        QVERIFY(solver::WinsCleanly(kBuiltIn));
+        const solver::Replayed r = solver::ReplayList(kBuiltIn);
+        QCOMPARE(r.wonAtLine, 111);
+        QCOMPARE(r.swaps, kBuiltIn);
+        QCOMPARE(LinesWith(r, Result::Gone), (std::vector<int>{12, 23, 34, 45, 56, 67, 78, 89, 97, 99, 103, 106}));
+        QCOMPARE(LinesWith(r, Result::Removed).size() + LinesWith(r, Result::Won).size(), std::size_t(99));
+    }
+
+    // The replay as the game's demonstration makes it: lines it asks about
+    // (answered Yes), refused pairs, a square named twice putting every later
+    // click one out of step, a locked "100" that clicks bypass, a won game.
+    void demonstrationReplay_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("kinds");  // per line: P played, O out of range, M missing, A after the win
+        QTest::addColumn<QString>("swaps");
+        QTest::addColumn<int>("pending");
+
+        QTest::newRow("asked and skipped") << "1,91; 0,5; 92,3; 91,11" << "POMP" << "1,91; 91,11" << 0;
+        QTest::newRow("refused pair") << "1,12; 1,91" << "PP" << "1,91" << 0;
+        // 5 stays selected; 6 completes its pair, 7 is selected, 8 completes.
+        QTest::newRow("one square twice") << "5,5; 6,7; 8,9" << "PPP" << "5,6; 7,8" << 9;
+        // 5 + 6 removes 11, which the line's second click then misses.
+        QTest::newRow("second square removed by the first click") << "5,5; 6,11; 1,2" << "PPP" << "5,6; 1,2" << 0;
+        QTest::newRow("locked 100 played") << "95,100; 96,100" << "PP" << "95,100; 96,100" << 0;
+    }
+
+    void demonstrationReplay() {
+        QFETCH(QString, lines);
+        QFETCH(QString, kinds);
+        QFETCH(QString, swaps);
+        QFETCH(int, pending);
+
+        const solver::Replayed r = solver::ReplayList(ParseMoves(lines));
+        QString seen;
+        for (const solver::LineReplay& line : r.lines) seen += QStringLiteral("POMA")[int(line.kind)];
+        QCOMPARE(seen, kinds);
+        QCOMPARE(r.swaps, ParseMoves(swaps));
+        QCOMPARE(r.pending, pending);
+        QCOMPARE(r.wonAtLine, 0);
+        QVERIFY(!solver::WinsCleanly(ParseMoves(lines)));
+    }
+
+    void linesAfterAWinAreNotPlayed() {
+        std::vector<Move> lines = kBuiltIn;
+        lines.push_back({1, 2});
+        const solver::Replayed r = solver::ReplayList(lines);
+        QCOMPARE(r.wonAtLine, 111);
+        QCOMPARE(r.lines.back().kind, solver::LineReplay::AfterWin);
+        QCOMPARE(r.swaps, kBuiltIn);
+        QVERIFY(!solver::WinsCleanly(lines));
     }
 
     void rules_data() {
@@ -130,6 +212,56 @@ private Q_SLOTS:
         QCOMPARE(board.HundredFree(), swapsSinceHundred > 2);
         QCOMPARE(last.usedLockedHundred, lockedUse);
         if (removed) QVERIFY(!board.Present(removed));
+    }
+
+    // Each proof of loss on a small position, confirmed by a search that
+    // knows only the rules and tries every position that can follow.
+    void proofsOfLoss_data() {
+        QTest::addColumn<solver::Board>("board");
+        QTest::addColumn<int>("loss");
+        using solver::Loss;
+        QTest::newRow("one square") << BoardWith({{37, 5}}, 3) << int(Loss::LastSquares);
+        QTest::newRow("last two not adding to 100") << BoardWith({{37, 0}, {45, 1}}, 3) << int(Loss::LastSquares);
+        QTest::newRow("final pair not in line") << BoardWith({{30, 0}, {70, 11}}, 3) << int(Loss::LastSquares);
+        QTest::newRow("100 gone") << BoardWith({{1, 0}, {99, 1}, {5, 2}, {6, 3}}, 3) << int(Loss::HundredGone);
+        QTest::newRow("no pair to 100") << BoardWith({{100, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 4}}, 3)
+                                        << int(Loss::NoPairTo100);
+        QTest::newRow("100 locked too long") << BoardWith({{100, 0}, {1, 1}, {99, 2}, {5, 3}, {6, 4}}, 1)
+                                             << int(Loss::HundredLocked);
+        QTest::newRow("strays") << BoardWith({{100, 0}, {1, 1}, {99, 2}, {3, 3}, {7, 4}, {13, 5}}, 3)
+                                << int(Loss::Strays);
+        QTest::newRow("no removal order")
+            << BoardWith({{100, 2}, {11, 38}, {89, 84}, {74, 46}, {48, 96}, {22, 64}}, 3) << int(Loss::NoRemovalOrder);
+        QTest::newRow("every position tried")
+            << BoardWith({{100, 6}, {15, 27}, {85, 34}, {97, 31}, {82, 91}}, 3) << int(Loss::Exhausted);
+    }
+
+    void proofsOfLoss() {
+        QFETCH(solver::Board, board);
+        QFETCH(int, loss);
+
+        const solver::Completion c = solver::Complete(board);
+        QCOMPARE(int(c.status), int(solver::Completion::Lost));
+        QCOMPARE(int(c.loss), loss);
+
+        std::vector<Move> moves;
+        solver::detail::Rng rng{1};
+        solver::detail::Budget budget{10'000'000};
+        const auto rulesOnly = solver::detail::PositionSearch(board, moves, rng, budget, false);
+        QCOMPARE(int(rulesOnly.status), int(solver::detail::PositionResult::Lost));
+    }
+
+    void smallWinsUseSwapsThatRemoveNothing() {
+        // Neither 15 nor the pair 30, 70 is in line where needed; swapping 15
+        // and 70 (85 is gone) puts 15 beside 100 and 70 beside 30.
+        const solver::Board board = BoardWith({{100, 0}, {30, 22}, {70, 8}, {15, 28}}, 3);
+        const solver::Completion c = solver::Complete(board);
+        QCOMPARE(int(c.status), int(solver::Completion::Won));
+        solver::Board played = board;
+        bool gone = false;
+        for (const auto& [a, b] : c.moves) gone |= played.Apply(a, b).result == Result::Gone;
+        QVERIFY(played.won);
+        QVERIFY(gone);
     }
 
     void everySeedGivesAShortestWin() {
@@ -183,6 +315,72 @@ private Q_SLOTS:
         VerifyShortestWin(moves);
         QCOMPARE(moves.front(), move);
         if (hundredOnce) QCOMPARE(HundredUses(moves), 1);
+    }
+
+    // The player's moves, then a completion; tavmir-check replays the whole
+    // list in the game and must see a clean win.
+    void finishedGamesWinInTheGame() {
+        QTemporaryDir dir;
+        const std::vector<Move> win = solver::Solve(Options(11));
+        for (const int cut : {1, 50, 70, 93}) {
+            const std::vector<Move> played(win.begin(), win.begin() + cut);
+            // Lines the game asks about or refuses change nothing and are left out.
+            const solver::Board board = solver::ReplayList(played).board;
+            QByteArray refused;
+            for (int a = 1; a <= 100 && refused.isEmpty(); ++a)
+                for (int b = a + 1; b <= 100 && refused.isEmpty(); ++b)
+                    if (board.Present(a) && board.Present(b) && !board.InLine(a, b))
+                        refused = QByteArray::number(a) + ',' + QByteArray::number(b) + "\r\n";
+            const QByteArray list = QByteArray::fromStdString(solver::FormatSteps(played)) + "0,5\r\n" + refused;
+            const Run solve = Execute(TQ_SOLVE_EXE, {QStringLiteral("--from"), QStringLiteral("-")}, list);
+            QVERIFY2(solve.exitCode == 0, solve.err.constData());
+            QVERIFY(solve.out.startsWith(QByteArray::fromStdString(solver::FormatSteps(played))));
+
+            const QString path = dir.filePath(QStringLiteral("finish%1.txt").arg(cut));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(solve.out);
+            file.close();
+            const Run check = Execute(TQ_CHECK_EXE, {QStringLiteral("--json"), path});
+            const QJsonObject j = QJsonDocument::fromJson(check.out).object();
+            QVERIFY2(check.exitCode == 0, qPrintable(QStringLiteral("cut %1 does not win").arg(cut)));
+            QCOMPARE(j[QStringLiteral("skippedLines")].toInt(), 0);
+            QCOMPARE(j[QStringLiteral("refusedPairs")].toInt(), 0);
+            QCOMPARE(j[QStringLiteral("totalMoves")].toInt(), j[QStringLiteral("lines")].toInt());
+            QCOMPARE(j[QStringLiteral("steps")].toString().toUtf8(), solve.out);
+        }
+    }
+
+    void answersForWonLostAndBadInput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("says");
+
+        const QStringList fromInput{QStringLiteral("--from"), QStringLiteral("-")};
+        QByteArray won = QByteArray::fromStdString(solver::FormatMoveList(kBuiltIn));
+        QTest::newRow("already won, a line after") << fromInput << won + "\r\n1,2" << 0 << QByteArray("已经获胜");
+        // 9 + 99 brings 99 beside 1; 1 + 99 = 100 takes "100".
+        QTest::newRow("100 gone") << fromInput << QByteArray("9,99\r\n1,99\r\n") << 1 << QByteArray("100 已被消去");
+        QTest::newRow("no value") << QStringList{QStringLiteral("--from")} << QByteArray() << 2 << QByteArray("needs a value");
+        QTest::newRow("with --first") << QStringList{QStringLiteral("--from"), QStringLiteral("-"), QStringLiteral("--first"),
+                                                     QStringLiteral("1,91")}
+                                      << QByteArray() << 2 << QByteArray("does not go with");
+        QTest::newRow("missing file") << QStringList{QStringLiteral("--from"), QStringLiteral("/nonexistent/steps.txt")}
+                                      << QByteArray() << 2 << QByteArray("cannot read");
+    }
+
+    void answersForWonLostAndBadInput() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, says);
+
+        const Run r = Execute(TQ_SOLVE_EXE, args, input);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.err.contains(says), r.err.constData());
+        if (exitCode == 0) QCOMPARE(r.out, QByteArray::fromStdString(solver::FormatSteps(kBuiltIn)));
+        else QVERIFY(r.out.isEmpty());
     }
 };
 

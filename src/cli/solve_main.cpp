@@ -1,7 +1,13 @@
-// tavmir-solve: prints a shortest winning move list (99 moves).
+// tavmir-solve: prints a shortest winning move list (99 moves), or finishes
+// a game in progress from its move list.
+#include "demo/MoveList.h"
+#include "solver/Complete.h"
+#include "solver/Replay.h"
 #include "solver/Solver.h"
 #include "Version.h"
 
+#include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +18,7 @@
 namespace {
 
 const char* const kUsage = R"(Usage: tavmir-solve [--seed N] [--first A,B] [--hundred-once]
+       tavmir-solve [--seed N] --from FILE|-
 
 Finds a shortest way to win TavmirQuenda: 99 moves that clear all 100
 squares, each move removing one square and the last one taking the final
@@ -21,7 +28,24 @@ in CR LF as in the game's steps box.
 
 The same seed always gives the same list; another seed gives another list.
 
+With --from, it finishes a game in progress instead. FILE (or standard
+input for -) holds the game's move list, the steps box's text as copied:
+the moves are replayed on a new board as the game's Ctrl+B replay does
+them, "100" lock included, and then
+  - a way to win is printed: your moves as the steps box records them,
+    then the moves that finish the game, so Ctrl+B on the whole list
+    replays your game and wins it (exit status 0);
+  - or it says why the game can no longer be won, with a proof (exit 1);
+  - or it says it found no way to win within its search budget (exit 3).
+Lines the replay would ask about (a number outside 1 to 100, a square
+already removed) are skipped, as when you answer Yes, and left out of the
+printed list; so are pairs the game refuses (not in one row or column) and
+lines after a won game, which are not played. The finishing moves never
+click "100" while it is locked, and may swap two squares whose sum's square
+is already gone (nothing is removed) to bring others into line.
+
 Options:
+  --from FILE|-    finish the game of this move list (see above)
   --seed N         which list to find: a whole number, 0 or more (default 1)
   --first A,B      start the list with the move A,B; the squares A and B
                    must share a row or a column on the starting board
@@ -30,14 +54,18 @@ Options:
   --version        show the version
 
 Exit status: 0 a list was printed; 1 no list was found (for example when
---first names two squares that share neither row nor column); 2 the
-arguments are wrong.
+--first names two squares that share neither row nor column), or with
+--from the game can no longer be won; 2 the arguments are wrong or FILE
+cannot be read; 3 with --from, no way to win was found within the budget.
 
 Example:
   tavmir-solve --seed 7 > moves.txt
   tavmir-check moves.txt          replays the list and says whether it wins
 To watch the game play it, copy the contents of moves.txt, click into the
 game's steps box and press Ctrl+B.
+  xclip -o -selection clipboard | tavmir-solve --from - > finish.txt &&
+    xclip -selection clipboard < finish.txt
+finishes the game whose steps you copied; press Ctrl+B in the steps box.
 )";
 
 int BadArguments(const std::string& message) {
@@ -74,13 +102,164 @@ std::string WhyNot(const solver::Move& first, bool hundredOnce) {
     return "the search gave up without finding one. Try another --seed.";
 }
 
+void Say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+std::string Numbers(const std::vector<int>& squares) {
+    std::string text;
+    for (const int s : squares) text += (text.empty() ? "" : ", ") + std::to_string(s);
+    return text;
+}
+
+// What the replay made of the lines that did not simply play one exchange.
+void TellSkippedLines(const std::vector<solver::Move>& lines, const solver::Replayed& replay) {
+    bool outOfStep = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const solver::LineReplay& r = replay.lines[i];
+        const std::string n = std::to_string(i + 1);
+        switch (r.kind) {
+        case solver::LineReplay::OutOfRange:
+            Say("第 " + n + " 行已跳过：数字超出范围（1 到 100）。/ Line " + n +
+                " skipped: a number outside 1 to 100.");
+            break;
+        case solver::LineReplay::Missing:
+            Say("第 " + n + " 行已跳过：方格 " + std::to_string(r.missing) + " 已不存在。/ Line " + n +
+                " skipped: square " + std::to_string(r.missing) + " is already gone.");
+            break;
+        case solver::LineReplay::AfterWin:
+            Say("第 " + n + " 行起不再演示：游戏已在第 " + std::to_string(replay.wonAtLine) + " 行获胜。/ Lines from " +
+                n + " on are not played: the game was won at line " + std::to_string(replay.wonAtLine) + ".");
+            return;
+        case solver::LineReplay::Played:
+            if (r.pair && r.outcome.result == solver::Result::Refused)
+                Say("第 " + n + " 行被拒绝：" + std::to_string(r.pair->first) + " 和 " + std::to_string(r.pair->second) +
+                    " 不在同一行或同一列。/ Line " + n + " refused: " + std::to_string(r.pair->first) + " and " +
+                    std::to_string(r.pair->second) + " share neither row nor column.");
+            if (!outOfStep && !r.InStep(lines[i])) {
+                outOfStep = true;
+                Say("从第 " + n + " 行起点击错开了一步（某行两次选了同一个方格），按游戏实际的对调输出。/ From line " + n +
+                    " on the clicks run one out of step (a line named one square twice); the exchanges the game "
+                    "made are printed instead of those lines.");
+            }
+            break;
+        }
+    }
+}
+
+std::string LossReason(const solver::Board& board, const solver::Completion& c) {
+    using solver::Loss;
+    const int left = board.Remaining();
+    std::vector<int> squares;
+    for (int s = 1; s <= solver::kSquares; ++s)
+        if (board.Present(s)) squares.push_back(s);
+    const int lock = std::min(board.swapsSinceHundred, 3);
+    const std::string tried = std::to_string(c.tried);
+    switch (c.loss) {
+    case Loss::LastSquares:
+        if (left < 2)
+            return "只剩一个方格（" + Numbers(squares) + "），凑不成最后一对。\nOnly one square is left (" +
+                   Numbers(squares) + "): there is no final pair.";
+        if (squares[0] + squares[1] != solver::kHundred)
+            return "只剩两个方格 " + Numbers(squares) + "，它们相加不等于 100。\nOnly two squares are left (" +
+                   Numbers(squares) + ") and they do not add up to 100.";
+        return "只剩两个方格 " + Numbers(squares) + "，但它们不在同一行或同一列，无法对调。\nOnly two squares are left (" +
+               Numbers(squares) + ") and they share neither row nor column, so they cannot be swapped.";
+    case Loss::HundredGone:
+        return "100 已被消去：最后一对之前，必须用两个相加等于 100 的方格消去 100。\nSquare 100 is gone: a game is "
+               "won only by taking 100 with two squares that add up to 100, just before those two vanish.";
+    case Loss::NoPairTo100:
+        return "剩下的方格中没有两个相加等于 100（例如 1 和 99），而最后一对必须相加等于 100。\nNo two squares left add "
+               "up to 100 (such as 1 and 99), and the final pair must.";
+    case Loss::HundredLocked:
+        return "100 已锁定，还要再消去 " + std::to_string(3 - lock) + " 个方格才会解锁；但剩下 " + std::to_string(left) +
+               " 个方格时，消去后只剩 3 个方格的那一步必须用 100，来得更早。\nSquare 100 is locked until " +
+               std::to_string(3 - lock) + " more removing swaps without it, but with " + std::to_string(left) +
+               " squares left the swap that leaves three squares must use 100, and it comes sooner.";
+    case Loss::Strays: {
+        const std::vector<int> strays = solver::Strays(board);
+        const std::string uses = std::to_string(solver::HundredUsesLeft(left, lock));
+        return "方格 " + Numbers(strays) + " 都不是另外两个方格（100 除外）之和，只能用 100 消去（最多留两个作最后一对），"
+               "而 100 最多还能用 " + uses + " 次。\nSquares " + Numbers(strays) +
+               " are each the sum of no two other squares (100 aside), so only 100 can take them (two may stay as the "
+               "final pair), and 100 can be used at most " + uses + " more times.";
+    }
+    case Loss::NoRemovalOrder:
+        return "即使任意两个方格都能对调，也没有一种消去次序能赢（已试遍 " + tried +
+               " 种方格组合）。\nEven if any two squares could be swapped, no order of removals wins (all " + tried +
+               " sets of squares that can follow were tried).";
+    case Loss::Exhausted:
+        return "此后能走到的全部 " + tried + " 个局面都已试过，没有一个能赢。\nAll " + tried +
+               " positions that can still be reached were tried: none wins.";
+    case Loss::None: break;
+    }
+    return {};
+}
+
+int WriteList(const std::vector<solver::Move>& moves) {
+    const std::string text = solver::FormatSteps(moves);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tavmir-solve: could not write the list: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+int FinishGame(const QString& path, uint64_t seed) {
+    QFile file;
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    if (!opened || file.error() != QFileDevice::NoError) {
+        std::fprintf(stderr, "tavmir-solve: cannot read '%s': %s\n", qPrintable(path), qPrintable(file.errorString()));
+        return 2;
+    }
+    std::vector<solver::Move> lines;
+    for (const QString& line : MoveListLines(QString::fromUtf8(bytes))) {
+        const MoveLine m = ParseMoveLine(line);
+        lines.push_back({m.first, m.second});
+    }
+    const solver::Replayed replay = solver::ReplayList(lines);
+    TellSkippedLines(lines, replay);
+    if (replay.wonAtLine) {
+        Say("这份走法已经获胜。/ This list already wins.");
+        return WriteList(replay.swaps);
+    }
+
+    solver::CompleteOptions options;
+    options.seed = seed;
+    const solver::Completion c = solver::Complete(replay.board, options);
+    switch (c.status) {
+    case solver::Completion::Won: {
+        std::vector<solver::Move> whole = replay.swaps;
+        whole.insert(whole.end(), c.moves.begin(), c.moves.end());
+        // Replayed from a new board as Ctrl+B would, before anyone sees it.
+        if (!solver::WinsCleanly(whole, replay.swaps.size())) {
+            Say("tavmir-solve: the list found does not replay as a win; please report this.");
+            return 3;
+        }
+        Say("还能获胜：在您的 " + std::to_string(replay.swaps.size()) + " 步之后再走 " + std::to_string(c.moves.size()) +
+            " 步。/ Still winnable: " + std::to_string(c.moves.size()) + " more moves after your " +
+            std::to_string(replay.swaps.size()) + ".");
+        return WriteList(whole);
+    }
+    case solver::Completion::Lost:
+        Say("这局已无法获胜。/ This game can no longer be won.");
+        Say(LossReason(replay.board, c));
+        return 1;
+    case solver::Completion::Undecided: break;
+    }
+    Say("在搜索限度内没有找到获胜的走法，也没能证明已无法获胜；可以换一个 --seed 再试。/ No way to win was found within "
+        "the search budget, and none was ruled out; another --seed may find one.");
+    return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     solver::SolveOptions options;
+    const char* from = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takesValue = arg == "--seed" || arg == "--first";
+        const bool takesValue = arg == "--seed" || arg == "--first" || arg == "--from";
         std::string_view value;
         if (takesValue) {
             if (i + 1 >= argc) return BadArguments(std::string(arg) + " needs a value.");
@@ -104,9 +283,17 @@ int main(int argc, char** argv) {
             options.first = move;
         } else if (arg == "--hundred-once") {
             options.hundredOnce = true;
+        } else if (arg == "--from") {
+            from = argv[i];
         } else {
             return BadArguments("unknown argument '" + std::string(arg) + "'.");
         }
+    }
+
+    if (from) {
+        if (options.first || options.hundredOnce)
+            return BadArguments("--from does not go with --first or --hundred-once.");
+        return FinishGame(QString::fromLocal8Bit(from), options.seed);
     }
 
     const std::vector<solver::Move> moves = solver::Solve(options);

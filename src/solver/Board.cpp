@@ -55,45 +55,19 @@ Outcome Board::Apply(int a, int b) {
     return out;
 }
 
-Verdict Check(const std::vector<Move>& moves) {
-    Verdict v;
-    Board board;
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        const int line = static_cast<int>(i) + 1;
-        if (board.won) {
-            v.invalidLines.push_back(line);  // nothing is left to click
-            continue;
-        }
-        const Outcome out = board.Apply(moves[i].first, moves[i].second);
-        if (out.usedLockedHundred) v.lockedHundredLines.push_back(line);
-        switch (out.result) {
-        case Result::Invalid: v.invalidLines.push_back(line); break;
-        case Result::Refused: v.refusedLines.push_back(line); break;
-        case Result::Gone:
-            ++v.swaps;
-            v.goneLines.push_back(line);
-            break;
-        case Result::Removed:
-            ++v.swaps;
-            ++v.removing;
-            break;
-        case Result::Won:
-            ++v.swaps;
-            ++v.removing;
-            v.won = true;
-            v.wonAtLine = line;
-            break;
-        }
-    }
-    return v;
-}
-
 std::string FormatMoveList(const std::vector<Move>& moves) {
     std::string text;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (i) text += "\r\n";
         text += std::to_string(moves[i].first) + ',' + std::to_string(moves[i].second);
     }
+    return text;
+}
+
+std::string FormatSteps(const std::vector<Move>& moves) {
+    std::string text;
+    const auto caption = [](int n) { return std::string(n < 10 ? 1 : 0, '0') + std::to_string(n); };
+    for (const auto& [a, b] : moves) text += caption(a) + ',' + caption(b) + "\r\n";
     return text;
 }
 

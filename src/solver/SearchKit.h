@@ -5,9 +5,10 @@
 // two squares that cannot sum to 100); with four left the extra square can
 // only go through "100" + x. So "100" and a pair p + q = 100 stay to the end,
 // "100" + x is the 97th removal, and "100" must rest for the three removals
-// before it. The searches only play moves that fit this plan.
+// before it. The 99-move searches only play moves that fit this plan.
 #pragma once
 
+#include "solver/Complete.h"
 #include "solver/Solver.h"
 
 #include <cstdint>
@@ -101,5 +102,29 @@ bool GeneralSearch(Board board, std::vector<Move>& moves, bool hundredUsed, bool
 // Builds a known-good set of ten squares in the last column first, then
 // clears the rest of the board around it.
 bool ColumnSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, LineFinisher& finisher);
+
+// The search over numbers alone (see Relaxed.cpp). `tried`: the sets of
+// squares and lock states gone through.
+struct RelaxedResult {
+    enum Status { Wins, Lost, Unknown } status;
+    uint64_t tried;
+    // Wins: the squares to remove in order, by a sum of two others, or by
+    // "100" + x when negative; then the pair takes "100" and vanishes.
+    std::vector<int> plan;
+};
+RelaxedResult RelaxedSearch(const Board& board, Budget& budget);
+
+// The search over whole positions (see PositionSearch.cpp); a win's moves
+// are appended to `moves`. `tried`: the positions gone through. Without
+// `invariants` it follows the rules alone, to confirm what they prove.
+struct PositionResult {
+    enum Status { Wins, Lost, Unknown } status;
+    uint64_t tried;
+};
+PositionResult PositionSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
+                              bool invariants = true);
+
+// The search from a game in progress (see Midgame.cpp): no proofs, only wins.
+bool MidgameSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
 
 }  // namespace solver::detail

@@ -55,21 +55,6 @@ struct Board {
 // A + B reduced once by 100 when above it: 1..100 for two squares.
 inline int SumResult(int a, int b) { return a + b > kSquares ? a + b - kSquares : a + b; }
 
-// What a whole list does on a new board. Line numbers count from 1.
-struct Verdict {
-    bool won = false;
-    int swaps = 0;     // moves that exchanged two squares
-    int removing = 0;  // of those, the ones that removed a square (the final pair counts once)
-    int wonAtLine = 0;
-    std::vector<int> goneLines, refusedLines, invalidLines, lockedHundredLines;
-    // Won with no refused, invalid, locked-100 or trailing lines.
-    bool Clean(std::size_t lineCount) const {
-        return won && refusedLines.empty() && invalidLines.empty() && lockedHundredLines.empty() &&
-               static_cast<std::size_t>(wonAtLine) == lineCount;
-    }
-};
-Verdict Check(const std::vector<Move>& moves);
-
 struct SolveOptions {
     uint64_t seed = 1;
     std::optional<Move> first;  // played before anything else
@@ -85,5 +70,13 @@ std::vector<Move> Solve(const SolveOptions& options);
 
 // "A,B" lines joined by CR LF, without a line break after the last.
 std::string FormatMoveList(const std::vector<Move>& moves);
+// The lines as the steps box records them: the squares' captions, of at
+// least two digits ("01,91"), each line ending in CR LF.
+std::string FormatSteps(const std::vector<Move>& moves);
+
+// A game played at random from a new board: `removals` moves chosen evenly
+// among the removing moves a player could click (never a locked "100");
+// fewer when none is left.
+std::vector<Move> RandomGame(uint64_t seed, int removals);
 
 }  // namespace solver
