@@ -67,34 +67,23 @@ private:
         int pairs = 0;
         for (int p = 1; p < kHundred / 2; ++p) pairs += board.Present(p) && board.Present(kHundred - p);
         const bool hundredFree = board.HundredFree();
-        int members[kWidth];
-        for (int line = 0; line < 2 * kWidth; ++line) {
-            int k = 0;
-            for (int i = 0; i < kWidth; ++i) {
-                const int cell = line < kWidth ? line * kWidth + i : i * kWidth + (line - kWidth);
-                if (const int s = board.squareAt[cell]) members[k++] = s;
+        ForEachPairInLine(board, [&](int a, int b) {
+            const bool hundred = a == kHundred || b == kHundred;
+            const int r = SumResult(a, b);
+            if ((hundred && !hundredFree) || r == kHundred || !board.Present(r)) return;
+            // Strays first, as only "100" takes them; then the squares
+            // with the fewest pairs, the next to become strays.
+            uint64_t units = hundred ? (involvement_[r] ? 400 : 0) : 1 + involvement_[r];
+            if (r != 50 && board.Present(kHundred - r)) units += 2000 / pairs;  // a pair to 100 lost
+            if (target) units += kOffPlan;
+            if (r == std::abs(target) && hundred == (target < 0)) {
+                units = 0;
+                targetInLine = true;
             }
-            for (int i = 0; i < k; ++i) {
-                for (int j = i + 1; j < k; ++j) {
-                    const int a = members[i], b = members[j];
-                    const bool hundred = a == kHundred || b == kHundred;
-                    const int r = SumResult(a, b);
-                    if ((hundred && !hundredFree) || r == kHundred || !board.Present(r)) continue;
-                    // Strays first, as only "100" takes them; then the squares
-                    // with the fewest pairs, the next to become strays.
-                    uint64_t units = hundred ? (involvement_[r] ? 400 : 0) : 1 + involvement_[r];
-                    if (r != 50 && board.Present(kHundred - r)) units += 2000 / pairs;  // a pair to 100 lost
-                    if (target) units += kOffPlan;
-                    if (r == std::abs(target) && hundred == (target < 0)) {
-                        units = 0;
-                        targetInLine = true;
-                    }
-                    if (board.InLine(r, kHundred)) units += kOnHundredsLine;
-                    out.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b),
-                                   units * kUnit + rng_.Below(kUnit * kNoise)});
-                }
-            }
-        }
+            if (board.InLine(r, kHundred)) units += kOnHundredsLine;
+            out.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b),
+                           units * kUnit + rng_.Below(kUnit * kNoise)});
+        });
         if (target && !targetInLine) BringIntoLine(board, target, out);
         std::sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
     }

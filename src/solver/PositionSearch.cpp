@@ -41,32 +41,21 @@ private:
     void Collect(const Board& board, std::vector<Candidate>& out) {
         out.clear();
         const bool hundredFree = board.HundredFree();
-        int members[kWidth];
-        for (int line = 0; line < 2 * kWidth; ++line) {
-            int k = 0;
-            for (int i = 0; i < kWidth; ++i) {
-                const int cell = line < kWidth ? line * kWidth + i : i * kWidth + (line - kWidth);
-                if (const int s = board.squareAt[cell]) members[k++] = s;
+        ForEachPairInLine(board, [&](int a, int b) {
+            if (!hundredFree && (a == kHundred || b == kHundred)) return;
+            const int r = SumResult(a, b);
+            uint32_t rank;
+            if (r == kHundred) {
+                // Takes "100", which only the last pair but one may do.
+                if (invariants_ && board.Remaining() > 3) return;
+                rank = 0;
+            } else if (board.Present(r)) {
+                rank = a == kHundred || b == kHundred ? 2 : 1;
+            } else {
+                rank = 3;
             }
-            for (int i = 0; i < k; ++i) {
-                for (int j = i + 1; j < k; ++j) {
-                    const int a = members[i], b = members[j];
-                    if (!hundredFree && (a == kHundred || b == kHundred)) continue;
-                    const int r = SumResult(a, b);
-                    uint32_t rank;
-                    if (r == kHundred) {
-                        // Takes "100", which only the last pair but one may do.
-                        if (invariants_ && board.Remaining() > 3) continue;
-                        rank = 0;
-                    } else if (board.Present(r)) {
-                        rank = a == kHundred || b == kHundred ? 2 : 1;
-                    } else {
-                        rank = 3;
-                    }
-                    out.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b), rank << 24 | rng_.Below(1u << 24)});
-                }
-            }
-        }
+            out.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b), rank << 24 | rng_.Below(1u << 24)});
+        });
         std::sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
     }
 

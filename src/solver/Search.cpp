@@ -70,22 +70,11 @@ private:
     void ForEachMove(F&& f) const {
         const int removed = board_.removedCount;
         const bool hundredOk = HundredAllowed(removed, board_.swapsSinceHundred, now_.used, once_);
-        int members[kWidth];
-        for (int line = 0; line < 2 * kWidth; ++line) {
-            int k = 0;
-            for (int i = 0; i < kWidth; ++i) {
-                const int cell = line < kWidth ? line * kWidth + i : i * kWidth + (line - kWidth);
-                if (const int s = board_.squareAt[cell]) members[k++] = s;
-            }
-            for (int i = 0; i < k; ++i) {
-                for (int j = i + 1; j < k; ++j) {
-                    const int a = members[i], b = members[j];
-                    if (!PlanAllows(removed, a, b, hundredOk)) continue;
-                    const int r = SumResult(a, b);
-                    if (board_.Present(r) || removed == kSquares - 2) f(a, b, r);
-                }
-            }
-        }
+        ForEachPairInLine(board_, [&](int a, int b) {
+            if (!PlanAllows(removed, a, b, hundredOk)) return;
+            const int r = SumResult(a, b);
+            if (board_.Present(r) || removed == kSquares - 2) f(a, b, r);
+        });
     }
 
     // How many sums x + y = z among the squares left use s in any role: the

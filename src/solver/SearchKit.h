@@ -50,6 +50,22 @@ struct Bits {
     bool operator==(const Bits&) const = default;
 };
 
+// Calls f(a, b) for every two squares that share a row (rows first) or a
+// column, a before b in the line's order.
+template <typename F>
+void ForEachPairInLine(const Board& board, F&& f) {
+    int members[kWidth];
+    for (int line = 0; line < 2 * kWidth; ++line) {
+        int k = 0;
+        for (int i = 0; i < kWidth; ++i) {
+            const int cell = line < kWidth ? line * kWidth + i : i * kWidth + (line - kWidth);
+            if (const int s = board.squareAt[cell]) members[k++] = s;
+        }
+        for (int i = 0; i < k; ++i)
+            for (int j = i + 1; j < k; ++j) f(members[i], members[j]);
+    }
+}
+
 inline bool InLastColumn(const Board& board, int s) { return board.cellOf[s] % kWidth == kLastColumn; }
 
 // Whether the plan lets a removing move name "100" now.
