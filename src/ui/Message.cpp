@@ -135,8 +135,9 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     int result = ResultOf(escape);
     if (box) {
         if (finished && box->clickedButton()) result = ResultOf(box->standardButton(box->clickedButton()));
-        box->hide();
-        box->deleteLater();
+        // Deleted now, not later: inside a replay no deferred delete runs
+        // before the replay ends, and every answered question would stay.
+        delete box.data();
     }
     // As after any wait: a window destroyed while the box was open is gone
     // now, not merely marked, so the caller's existence tests see it.
