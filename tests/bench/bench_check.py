@@ -15,16 +15,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def builtin_solution():
-    """The game's built-in winning list (111 lines); the run checks it wins."""
-    lines = ["1,91"]
-    for tens in range(1, 9):
-        lines += [f"91,{n}" for n in range(tens * 10 + 1, tens * 10 + 11)]
-        if tens < 8:
-            lines.append(f"91,{tens * 10 + 2}")
-    lines += [f"99,{n}" for n in range(93, 99)]
-    lines += ("100,98 82,1 84,89 1,90 90,89 89,1 1,88 82,100 88,87 87,1 1,86 86,85 85,1 "
-              "1,84 84,100 1,99 1,99").split()
-    return "\r\n".join(lines).encode()
+    """The game's built-in winning list (111 lines), as the package test keeps it."""
+    with open(os.path.join(HERE, "..", "package", "builtin-solution.txt"), "rb") as f:
+        return f.read()
 
 
 def write_random_list(path, seed, count):
