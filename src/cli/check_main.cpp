@@ -13,6 +13,7 @@
 #include "Version.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -31,6 +33,22 @@
 #include <unistd.h>
 
 namespace {
+
+// The steps box keeps its text as written; laid out for nobody to see, it
+// cost more than the replay itself.
+class NoLayout : public QAbstractTextDocumentLayout {
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
 
 const char* const kUsage = R"(Usage: tavmir-check [--json] [--stop-at-error] FILE
        tavmir-check [--json] [--stop-at-error] -      (reads the list from standard input)
@@ -278,6 +296,8 @@ int main(int argc, char** argv) {
     }
     // Nobody sees the board: nothing is painted.
     rt::Widget(MainWindow())->setUpdatesEnabled(false);
+    for (QTextEdit* box : rt::Widget(MainWindow())->findChildren<QTextEdit*>())
+        box->document()->setDocumentLayout(new NoLayout(box->document()));
     const quint64 wonBefore = GamesWon();
     RunDemonstration(list);
     progress.Clear();
