@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -79,6 +80,15 @@ void TextTest::toNumber_data() {
     QTest::newRow("overflow") << "-1e999" << -qInf();
     QTest::newRow("underflow") << "1e-999" << 0.0;
     QTest::newRow("long fraction") << "833.3333333333334" << 833.3333333333334;
+    // Megabyte-long fields are read in place; the value stays exact.
+    const QString zeros(1000, QLatin1Char('0'));
+    const QString halfway = QStringLiteral("1.00000000000000011102230246251565404236316680908203125");  // 1 + 2^-53
+    QTest::newRow("long leading zeros") << zeros + "91" << 91.0;
+    QTest::newRow("long whole number") << "1" + zeros + "e-1000" << 1.0;
+    QTest::newRow("long zeros after point") << "0." + zeros + "1e1001" << 1.0;
+    QTest::newRow("too long for a double") << "-1" + zeros << -qInf();
+    QTest::newRow("halfway rounds to even") << halfway + zeros << 1.0;
+    QTest::newRow("far digit past halfway") << halfway + zeros + "1" << std::nextafter(1.0, 2.0);
 }
 
 void TextTest::toNumber() {

@@ -6,19 +6,29 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+QChar NarrowChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E) return QChar(char16_t(u - 0xFEE0));
+    if (u == 0x3000) return QLatin1Char(' ');
+    return c;
+}
+
+}  // namespace
+
 QString NarrowText(const QString& text) {
     QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3000)
-            c = QLatin1Char(' ');
-    }
+    for (QChar& c : out) c = NarrowChar(c);
     return out;
 }
 
 namespace {
+
+// More significant digits than any rounding boundary between doubles has.
+constexpr qsizetype kMaxDigits = 800;
+// Exponents this large already give an infinity or 0 with any mantissa.
+constexpr qint64 kExponentCap = 100000;
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool IsSign(QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); }
@@ -42,30 +52,55 @@ CharSpan CharAt(const QString& text, qsizetype i) {
 }  // namespace
 
 double ToNumber(const QString& text) {
-    const QString s = NarrowText(text);
-    const qsizetype n = s.size();
+    // Read in place: a field may be megabytes long (a pasted line).
+    const qsizetype n = text.size();
+    const auto at = [&](qsizetype k) { return NarrowChar(text.at(k)); };
     qsizetype i = 0;
-    while (i < n && IsBlank(s.at(i))) ++i;
-    // Rebuilt in a canonical form, so that "5.", ".5" and "1e" all convert.
-    QString literal;
-    if (i < n && IsSign(s.at(i))) literal += s.at(i++);
-    QString whole, fraction;
-    while (i < n && IsDigit(s.at(i))) whole += s.at(i++);
-    if (i < n && s.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < n && IsDigit(s.at(i))) fraction += s.at(i++);
+    while (i < n && IsBlank(at(i))) ++i;
+    const bool negative = i < n && at(i) == QLatin1Char('-');
+    if (i < n && IsSign(at(i))) ++i;
+    // The digits before and after the point, as one run with a scale.
+    QString digits;
+    qint64 scale = 0;      // the value is digits x 10^scale
+    bool sticky = false;   // a digit past the kept ones was not 0
+    bool any = false;
+    // False when the digit falls past the kept ones.
+    const auto take = [&](QChar d) {
+        any = true;
+        if (digits.size() < kMaxDigits) {
+            if (!digits.isEmpty() || d != QLatin1Char('0')) digits += d;
+            return true;
+        }
+        sticky = sticky || d != QLatin1Char('0');
+        return false;
+    };
+    for (; i < n && IsDigit(at(i)); ++i)
+        if (!take(at(i))) ++scale;   // a whole-number digit dropped still counts as a place
+    if (i < n && at(i) == QLatin1Char('.')) {
+        for (++i; i < n && IsDigit(at(i)); ++i)
+            if (take(at(i))) --scale;
     }
-    if (whole.isEmpty() && fraction.isEmpty()) return 0;
-    literal += (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.')
-               + (fraction.isEmpty() ? QStringLiteral("0") : fraction);
-    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+    if (!any) return 0;
+    if (i < n && (at(i) == QLatin1Char('e') || at(i) == QLatin1Char('E'))) {
         qsizetype j = i + 1;
-        QString exponent;
-        if (j < n && IsSign(s.at(j))) exponent += s.at(j++);
+        const bool down = j < n && at(j) == QLatin1Char('-');
+        if (j < n && IsSign(at(j))) ++j;
+        qint64 exponent = 0;
         const qsizetype firstDigit = j;
-        while (j < n && IsDigit(s.at(j))) exponent += s.at(j++);
-        if (j > firstDigit) literal += QLatin1Char('e') + exponent;   // needs a digit to count
+        for (; j < n && IsDigit(at(j)); ++j)   // saturates far beyond any double's range
+            exponent = qMin<qint64>(exponent * 10 + (at(j).unicode() - '0'), kExponentCap);
+        if (j > firstDigit) scale += down ? -exponent : exponent;   // needs a digit to count
     }
+    if (digits.isEmpty()) return negative ? -0.0 : 0.0;
+    // Past the longest decimal a rounding boundary of a double can have, only
+    // whether a dropped digit was not 0 matters: one "1" stands for them.
+    if (sticky) {
+        digits += QLatin1Char('1');
+        --scale;
+    }
+    scale = qBound(-kExponentCap, scale, kExponentCap);
+    const QString literal = (negative ? QStringLiteral("-") : QString()) + digits + QLatin1Char('e') +
+                            QString::number(scale);
     // Out of range gives an infinity or 0, as the C library would.
     return QLocale::c().toDouble(literal);
 }
