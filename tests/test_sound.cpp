@@ -83,7 +83,7 @@ Pcm Render(const QString& file, const std::vector<Cue>& cues, int gapMs, int tot
     // The disk driver writes in real time.
     std::this_thread::sleep_for(std::chrono::milliseconds(totalMs));
     int rate = 0, channels = 0;
-    const bool open = SoundDeviceSpec(&rate, &channels);
+    const bool open = SoundDeviceFormat(&rate, &channels);
     CloseSound();
     if (!open || rate != 44100 || channels != 2) return {};
     QFile in(file);
@@ -271,8 +271,8 @@ private Q_SLOTS:
         const auto idleClose = SetSoundIdleClose(std::chrono::milliseconds(300));
         int rate = 0, channels = 0;
         QVERIFY(PlaySoundData(CueData(Cue::Hover)));
-        QVERIFY(SoundDeviceSpec(&rate, &channels));
-        QTRY_VERIFY_WITH_TIMEOUT(!SoundDeviceSpec(&rate, &channels), 20000);
+        QVERIFY(SoundDeviceFormat(&rate, &channels));
+        QTRY_VERIFY_WITH_TIMEOUT(!SoundDeviceFormat(&rate, &channels), 20000);
         QVERIFY(PlaySoundData(CueData(Cue::Hover)));
         QCOMPARE(SoundsPlaying(), 1);
         CloseSound();

@@ -40,7 +40,7 @@ void Close() {
     deviceOpen = false;
 }
 
-bool Spec(int* rate, int* channels) {
+bool Format(int* rate, int* channels) {
     Uint16 format = 0;
     return deviceOpen && Mix_QuerySpec(rate, &format, channels) != 0;
 }
@@ -73,7 +73,7 @@ void Shutdown() {
     audioInit = false;
 }
 
-constexpr TavmirMixer kMixer{kTavmirMixerVersion, &Open, &Close, &Spec, &Decode,
+constexpr TavmirMixer kMixer{kTavmirMixerVersion, &Open, &Close, &Format, &Decode,
                              &Release, &Play, &Playing, &Shutdown};
 
 }  // namespace

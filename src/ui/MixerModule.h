@@ -18,7 +18,7 @@ struct TavmirMixer {
     // Harmless when closed.
     void (*close)(void);
     // The open device's rate and channel count. False when closed.
-    bool (*spec)(int* rate, int* channels);
+    bool (*format)(int* rate, int* channels);
     // Decodes a WAV file for the open device's format; null when it cannot.
     void* (*decode)(const void* wav, int size);
     void (*release)(void* clip);

@@ -131,7 +131,7 @@ bool OpenDevice(Player& p) {
     }
     int rate = 0;
     int channels = 0;
-    p.mixer->spec(&rate, &channels);
+    p.mixer->format(&rate, &channels);
     if (rate != p.rate || channels != p.channels) {
         FreeClips(p);   // decoded for another output format
         p.rate = rate;
@@ -157,9 +157,9 @@ std::chrono::milliseconds SetSoundIdleClose(std::chrono::milliseconds delay) {
     return std::exchange(idleClose, delay);
 }
 
-bool SoundDeviceSpec(int* rate, int* channels) {
+bool SoundDeviceFormat(int* rate, int* channels) {
     const Player& p = State();
-    return p.device == Player::Device::Open && p.mixer->spec(rate, channels);
+    return p.device == Player::Device::Open && p.mixer->format(rate, channels);
 }
 
 int SoundsPlaying() {

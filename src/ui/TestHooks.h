@@ -25,7 +25,7 @@ void SetSoundModulePath(const QString& path);
 std::chrono::milliseconds SetSoundIdleClose(std::chrono::milliseconds delay);
 // The open device's rate and channel count (samples are signed 16-bit);
 // false while it is closed.
-bool SoundDeviceSpec(int* rate, int* channels);
+bool SoundDeviceFormat(int* rate, int* channels);
 // Clips playing now (0 while the device is closed).
 int SoundsPlaying();
 // Called at the start of every ProcessPendingEvents: lets a test act inside
