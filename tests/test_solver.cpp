@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <random>
 #include <set>
 
 using solver::Move;
@@ -78,7 +81,7 @@ std::vector<int> LinesWith(const solver::Replayed& r, Result result) {
 }
 
 // A board holding only the given squares, each at its cell (row * 10 + column).
-solver::Board BoardWith(std::initializer_list<std::pair<int, int>> squares, int swapsSinceHundred) {
+solver::Board BoardWith(const std::vector<std::pair<int, int>>& squares, int swapsSinceHundred) {
     solver::Board board;
     board.cellOf.fill(-1);
     board.squareAt.fill(0);
@@ -89,6 +92,29 @@ solver::Board BoardWith(std::initializer_list<std::pair<int, int>> squares, int 
     board.removedCount = solver::kSquares - int(squares.size());
     board.swapsSinceHundred = swapsSinceHundred;
     return board;
+}
+
+// Whether some order of removals wins, squares paired only when `joined`:
+// every square tried next, by a sum of two others or through a free "100".
+// `squares` leaves "100" out.
+bool AnyOrderWins(const std::vector<int>& squares, int lock, const std::function<bool(int, int)>& joined,
+                  std::map<std::pair<std::vector<int>, int>, bool>& memo) {
+    if (squares.size() <= 2)
+        return squares.size() == 2 && squares[0] + squares[1] == 100 && joined(squares[0], squares[1]);
+    const auto [at, fresh] = memo.try_emplace({squares, lock}, false);
+    if (!fresh) return at->second;
+    bool wins = false;
+    for (std::size_t i = 0; i < squares.size() && !wins; ++i) {
+        std::vector<int> rest = squares;
+        rest.erase(rest.begin() + long(i));
+        bool bySum = false;
+        for (const int a : rest)
+            for (const int b : rest)
+                bySum |= a < b && a + b != 100 && solver::SumResult(a, b) == squares[i] && joined(a, b);
+        wins = (bySum && AnyOrderWins(rest, std::min(lock + 1, 3), joined, memo)) ||
+               (lock == 3 && joined(squares[i], 100) && AnyOrderWins(rest, 0, joined, memo));
+    }
+    return memo[{squares, lock}] = wins;
 }
 
 struct Run {
@@ -232,8 +258,10 @@ private Q_SLOTS:
                                 << int(Loss::Strays);
         QTest::newRow("no removal order")
             << BoardWith({{100, 2}, {11, 38}, {89, 84}, {74, 46}, {48, 96}, {22, 64}}, 3) << int(Loss::NoRemovalOrder);
+        // 15 stands alone: it can neither move nor meet "100".
+        QTest::newRow("apart") << BoardWith({{100, 0}, {30, 1}, {70, 10}, {15, 55}}, 3) << int(Loss::Apart);
         QTest::newRow("every position tried")
-            << BoardWith({{100, 6}, {15, 27}, {85, 34}, {97, 31}, {82, 91}}, 3) << int(Loss::Exhausted);
+            << BoardWith({{100, 41}, {19, 91}, {81, 13}, {85, 43}}, 3) << int(Loss::Exhausted);
     }
 
     void proofsOfLoss() {
@@ -249,6 +277,98 @@ private Q_SLOTS:
         solver::detail::Budget budget{10'000'000};
         const auto rulesOnly = solver::detail::PositionSearch(board, moves, rng, budget, false);
         QCOMPARE(int(rulesOnly.status), int(solver::detail::PositionResult::Lost));
+    }
+
+    // The removal order over numbers against every order tried one by one,
+    // with and without groups, on small random boards; a plan it gives must
+    // replay by the rules over numbers.
+    void removalOrdersAgreeWithEveryOrderTried() {
+        std::mt19937 random(5);
+        int winning = 0, losing = 0;
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::pair<int, int>> placed;
+            std::set<int> numbers{100}, cells;
+            const int p = 1 + int(random() % 49);
+            numbers.insert({p, 100 - p, 1 + int(random() % 99)});
+            // Mostly sums of squares already chosen, as a won game's squares
+            // are when taken backwards; sometimes any number.
+            const std::size_t size = 5 + random() % 6;
+            while (numbers.size() < size) {
+                const std::vector<int> chosen(numbers.begin(), std::prev(numbers.end()));
+                const int a = chosen[random() % chosen.size()], b = chosen[random() % chosen.size()];
+                const int n = random() % 4 ? solver::SumResult(a, b) : 1 + int(random() % 99);
+                if (n != 100 && a != b) numbers.insert(n);
+            }
+            // Crowded in a corner, so that groups form and split.
+            for (const int n : numbers) {
+                int cell;
+                do cell = int(random() % 6) * 10 + int(random() % 6);
+                while (!cells.insert(cell).second);
+                placed.push_back({n, cell});
+            }
+            const int lock = int(random() % 4);
+            const solver::Board board = BoardWith(placed, lock);
+            if (solver::ProvenLoss(board) != solver::Loss::None) continue;
+            std::vector<int> squares(numbers.begin(), std::prev(numbers.end()));
+            for (const bool apart : {false, true}) {
+                std::map<std::pair<std::vector<int>, int>, bool> memo;
+                // Groups as the planner sees them: joined through shared rows and columns.
+                const auto joined = [&](int a, int b) {
+                    if (!apart) return true;
+                    std::set<int> reached{board.cellOf[a]};
+                    for (bool grew = true; grew;) {
+                        grew = false;
+                        for (const auto& [n, cell] : placed)
+                            for (const int r : std::set<int>(reached))
+                                if (!reached.count(cell) && (cell / 10 == r / 10 || cell % 10 == r % 10))
+                                    grew = reached.insert(cell).second;
+                    }
+                    return reached.count(board.cellOf[b]) > 0;
+                };
+                const bool expected = AnyOrderWins(squares, lock, joined, memo);
+                solver::detail::Rng rng{uint64_t(round)};
+                solver::detail::Budget budget{1'000'000};
+                const solver::detail::RemovalPlan plan = solver::detail::PlanRemovals(board, apart, budget, rng);
+                QCOMPARE(plan.status == solver::detail::RemovalPlan::Wins, expected);
+                QVERIFY(plan.status != solver::detail::RemovalPlan::Unknown);
+                (expected ? winning : losing)++;
+                if (!expected) continue;
+                std::vector<int> left = squares;
+                int steps = lock;
+                for (const int r : plan.order) {
+                    const int square = std::abs(r);
+                    const auto at = std::find(left.begin(), left.end(), square);
+                    QVERIFY(at != left.end());
+                    left.erase(at);
+                    bool bySum = false;
+                    for (const int a : left)
+                        for (const int b : left) bySum |= a < b && solver::SumResult(a, b) == square && joined(a, b);
+                    QVERIFY(r < 0 ? steps >= 3 && joined(square, 100) : bySum);
+                    steps = r < 0 ? 0 : steps + 1;
+                }
+                QCOMPARE(left.size(), std::size_t(2));
+                QCOMPARE(left[0] + left[1], 100);
+            }
+        }
+        QVERIFY(winning > 50);
+        QVERIFY(losing > 50);
+    }
+
+    // Games played at random to any length: every completion found must
+    // replay in the game's rules after the player's moves, clickable.
+    void completionsFromRandomGamesWin() {
+        int won = 0;
+        for (uint64_t seed = 1; seed <= 40; ++seed) {
+            const std::vector<Move> played = solver::RandomGame(seed, 10 + int(seed * 37 % 85));
+            const solver::Board board = solver::ReplayList(played).board;
+            const solver::Completion c = solver::Complete(board);
+            if (c.status != solver::Completion::Won) continue;
+            ++won;
+            std::vector<Move> whole = played;
+            whole.insert(whole.end(), c.moves.begin(), c.moves.end());
+            QVERIFY2(solver::WinsCleanly(whole, played.size()), qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+        QVERIFY(won >= 10);
     }
 
     void smallWinsUseSwapsThatRemoveNothing() {

@@ -14,6 +14,9 @@ bool Finishes(Board board, const std::vector<Move>& moves) {
     return board.won;
 }
 
+// Squares left up to which every position that follows is tried at once.
+constexpr int kSmall = 7;
+
 }  // namespace
 
 Completion Complete(const Board& board, const CompleteOptions& options) {
@@ -28,33 +31,24 @@ Completion Complete(const Board& board, const CompleteOptions& options) {
         return c;
     }
     Budget budget{options.nodeBudget};
+    Rng rng{options.seed};
     if (board.Remaining() > 3) {  // with fewer, only the squares' places matter
-        Budget relaxedBudget{options.nodeBudget / 4};
-        const RelaxedResult relaxed = RelaxedSearch(board, relaxedBudget);
-        budget.left -= relaxed.tried;
-        if (relaxed.status == RelaxedResult::Lost) {
-            c.status = Completion::Lost;
-            c.loss = Loss::NoRemovalOrder;
-            c.tried = relaxed.tried;
-            return c;
+        for (const bool apart : {false, true}) {
+            const RemovalPlan plan = PlanRemovals(board, apart, budget, rng);
+            if (plan.status == RemovalPlan::Lost) {
+                c.status = Completion::Lost;
+                c.loss = apart ? Loss::Apart : Loss::NoRemovalOrder;
+                c.tried = plan.tried;
+                return c;
+            }
         }
     }
-    Rng rng{options.seed};
-    // The search built for the opening, which keeps its structure, then
-    // the one for positions it does not know; each gets a share.
-    const auto attempt = [&](uint64_t share, auto&& search) {
-        Budget part{share};
-        const bool won = search(part) && Finishes(board, c.moves);
-        budget.left -= share - part.left;
-        if (!won) c.moves.clear();
-        return won;
-    };
-    LineFinisher finisher(false);
-    if (attempt(budget.left / 4, [&](Budget& part) {
-            return GeneralSearch(board, c.moves, false, false, rng, part, finisher);
-        }) ||
-        attempt(budget.left / 2, [&](Budget& part) { return MidgameSearch(board, c.moves, rng, part); })) {
-        c.status = Completion::Won;
+    if (board.Remaining() > kSmall) {
+        if (FollowPlan(board, c.moves, rng, budget) && Finishes(board, c.moves)) {
+            c.status = Completion::Won;
+            return c;
+        }
+        c.moves.clear();
         return c;
     }
     const PositionResult found = PositionSearch(board, c.moves, rng, budget);

@@ -24,6 +24,7 @@ enum class Loss {
     HundredLocked,   // "100" cannot be free again before the removal that leaves three squares
     Strays,          // more squares that are no sum of two others than "100" can still take
     NoRemovalOrder,  // even if any two squares could swap, no order of removals wins (all tried)
+    Apart,           // even if any two squares of one group could swap, no order of removals wins
     Exhausted,       // every position still reachable was tried: none wins
 };
 
@@ -40,7 +41,7 @@ int HundredUsesLeft(int left, int lock);
 struct CompleteOptions {
     uint64_t seed = 1;
     // Search steps before giving up undecided: at most about a second.
-    uint64_t nodeBudget = 150000;
+    uint64_t nodeBudget = 1000000;
 };
 
 struct Completion {

@@ -11,6 +11,7 @@
 #include "solver/Complete.h"
 #include "solver/Solver.h"
 
+#include <array>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -119,16 +120,20 @@ bool GeneralSearch(Board board, std::vector<Move>& moves, bool hundredUsed, bool
 // clears the rest of the board around it.
 bool ColumnSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, LineFinisher& finisher);
 
-// The search over numbers alone (see Relaxed.cpp). `tried`: the sets of
-// squares and lock states gone through.
-struct RelaxedResult {
+// The search over numbers alone (see RemovalOrder.cpp). With `apart`, two
+// squares only pair up when they are in one group (cells joined through
+// shared rows and columns), which they can never leave. `tried`: the sets of
+// squares gone through.
+struct RemovalPlan {
     enum Status { Wins, Lost, Unknown } status;
     uint64_t tried;
     // Wins: the squares to remove in order, by a sum of two others, or by
-    // "100" + x when negative; then the pair takes "100" and vanishes.
-    std::vector<int> plan;
+    // "100" + x when negative; then the final pair takes "100" and vanishes.
+    std::vector<int> order;
 };
-RelaxedResult RelaxedSearch(const Board& board, Budget& budget);
+RemovalPlan PlanRemovals(const Board& board, bool apart, Budget& budget, Rng& rng);
+// How many groups the squares on the board stand in.
+int CountGroups(const Board& board);
 
 // The search over whole positions (see PositionSearch.cpp); a win's moves
 // are appended to `moves`. `tried`: the positions gone through. Without
@@ -140,7 +145,7 @@ struct PositionResult {
 PositionResult PositionSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
                               bool invariants = true);
 
-// The search from a game in progress (see Midgame.cpp): no proofs, only wins.
-bool MidgameSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
+// The search from a game in progress (see FollowPlan.cpp): no proofs, only wins.
+bool FollowPlan(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
 
 }  // namespace solver::detail

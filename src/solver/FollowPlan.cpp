@@ -1,0 +1,179 @@
+// The search from a game in progress: a removal order over numbers (see
+// RemovalOrder.cpp) played on the real board. Each removal takes a pair that
+// stands in line, or one that the fewest swaps removing nothing bring there;
+// when the next removal of the order cannot be reached, or a
+// removal splits a group, another removal that keeps a win possible is
+// chosen and the order is planned again. The search over whole positions
+// plays the last few squares, where places matter most.
+#include "solver/SearchKit.h"
+
+#include <algorithm>
+
+namespace solver::detail {
+
+namespace {
+
+constexpr int kEndgame = 7;               // squares left when the position search takes over
+constexpr uint64_t kEndgameNodes = 3000;  // per endgame: most are decided in far fewer
+constexpr int kReplans = 40;              // per attempt, before starting over
+
+// The pairs whose swap removes `target` (negative: "100" + x).
+std::vector<Move> PairsFor(const Board& board, int target) {
+    if (target < 0) return {{kHundred, -target}};
+    std::vector<Move> pairs;
+    for (int a = 1; a < kHundred; ++a) {
+        const int b = target - a > 0 ? target - a : target - a + kSquares;
+        if (a < b && b < kHundred && a != target && b != target && board.Present(a) && board.Present(b))
+            pairs.push_back({a, b});
+    }
+    return pairs;
+}
+
+class Follower {
+public:
+    Follower(std::vector<Move>& moves, Rng& rng, Budget& budget) : moves_(moves), rng_(rng), budget_(budget) {}
+
+    bool Run(const Board& start) {
+        const std::size_t base = moves_.size();
+        while (budget_.left > 0) {
+            if (Attempt(start)) return true;
+            moves_.resize(base);
+        }
+        return false;
+    }
+
+private:
+    bool Attempt(Board board) {
+        const RemovalPlan first = PlanRemovals(board, true, budget_, rng_);
+        if (first.status != RemovalPlan::Wins) return false;
+        std::vector<int> order = first.order;
+        std::size_t next = 0;
+        int replans = 0;
+        while (board.Remaining() > kEndgame) {
+            if (!budget_.Spend()) return false;
+            std::vector<Move> path;
+            Board after = board;
+            bool follows = next < order.size() && Reach(board, order[next], path);
+            if (follows) {
+                for (const auto& [a, b] : path) after.Apply(a, b);
+                // A removal that splits a group may leave the order behind.
+                if (CountGroups(after) != CountGroups(board)) {
+                    RemovalPlan plan = PlanRemovals(after, true, budget_, rng_);
+                    if ((follows = plan.status == RemovalPlan::Wins)) order = std::move(plan.order), next = 0;
+                } else {
+                    ++next;
+                }
+            }
+            if (!follows) {
+                if (++replans > kReplans || !AnyRemoval(board, path, order)) return false;
+                next = 0;
+                after = board;
+                for (const auto& [a, b] : path) after.Apply(a, b);
+            }
+            board = after;
+            moves_.insert(moves_.end(), path.begin(), path.end());
+        }
+        Budget endgame{std::min(kEndgameNodes, budget_.left)};
+        const uint64_t before = endgame.left;
+        const PositionResult r = PositionSearch(board, moves_, rng_, endgame);
+        budget_.left -= before - endgame.left;
+        return r.status == PositionResult::Wins;
+    }
+
+    // Moves that remove `target`: a pair that takes it, after the fewest
+    // swaps that remove nothing to bring one of the pair beside the other.
+    bool Reach(const Board& board, int target, std::vector<Move>& path) {
+        if (target < 0 && !board.HundredFree()) return false;
+        std::vector<Move> pairs = PairsFor(board, target);
+        Shuffle(pairs);
+        path.clear();
+        for (const Move& p : pairs)
+            if (board.InLine(p.first, p.second)) return path = {p}, true;
+        std::vector<Move> walk;
+        for (const Move& p : pairs) {
+            for (const auto& [mover, partner] : {p, Move{p.second, p.first}}) {
+                if (!budget_.Spend()) return false;
+                if (Walk(board, mover, partner, walk) && (path.empty() || walk.size() < path.size())) {
+                    path = walk;
+                    path.push_back(p);
+                }
+            }
+        }
+        return !path.empty();
+    }
+
+    // The fewest hops of `mover`, each a swap that removes nothing, that
+    // bring it into line with `partner`.
+    static bool Walk(const Board& board, int mover, int partner, std::vector<Move>& hops) {
+        if (mover == kHundred) return false;  // "100" only moves by removing
+        struct Node {
+            Board board;
+            int from;
+            Move hop;
+        };
+        std::vector<Node> nodes{{board, -1, {}}};
+        Bits seen;  // the mover's cells, 1-based
+        seen.Set(board.cellOf[mover] + 1);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const int cell = nodes[i].board.cellOf[mover];
+            for (int k = 0; k < 2 * kWidth; ++k) {
+                const int other = k < kWidth ? cell / kWidth * kWidth + k : k % kWidth * kWidth + cell % kWidth;
+                const int q = nodes[i].board.squareAt[other];
+                if (!q || q == mover || q == kHundred || seen.Has(other + 1)) continue;
+                const int r = SumResult(mover, q);
+                if (r == kHundred || nodes[i].board.Present(r)) continue;
+                seen.Set(other + 1);
+                Node next{nodes[i].board, static_cast<int>(i), {mover, q}};
+                next.board.Apply(mover, q);
+                nodes.push_back(next);
+                if (next.board.InLine(mover, partner)) {
+                    hops.clear();
+                    for (int n = static_cast<int>(nodes.size()) - 1; n > 0; n = nodes[n].from)
+                        hops.push_back(nodes[n].hop);
+                    std::reverse(hops.begin(), hops.end());
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Some removal, the pair brought into line if need be, after which a
+    // win is still possible, and the order that wins after it.
+    bool AnyRemoval(const Board& board, std::vector<Move>& path, std::vector<int>& order) {
+        std::vector<int> targets;
+        for (int s = 1; s < kHundred; ++s)
+            if (board.Present(s)) targets.insert(targets.end(), {s, -s});
+        for (std::size_t i = targets.size(); i > 1; --i)
+            std::swap(targets[i - 1], targets[rng_.Below(static_cast<uint32_t>(i))]);
+        for (const int target : targets) {
+            if (!Reach(board, target, path)) continue;
+            Board next = board;
+            for (const auto& [a, b] : path) next.Apply(a, b);
+            if (ProvenLoss(next) != Loss::None) continue;
+            RemovalPlan plan = PlanRemovals(next, true, budget_, rng_);
+            if (plan.status == RemovalPlan::Wins) {
+                order = std::move(plan.order);
+                return true;
+            }
+            if (budget_.left == 0) return false;
+        }
+        return false;
+    }
+
+    void Shuffle(std::vector<Move>& v) {
+        for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[rng_.Below(static_cast<uint32_t>(i))]);
+    }
+
+    std::vector<Move>& moves_;
+    Rng& rng_;
+    Budget& budget_;
+};
+
+}  // namespace
+
+bool FollowPlan(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget) {
+    return Follower(moves, rng, budget).Run(board);
+}
+
+}  // namespace solver::detail
