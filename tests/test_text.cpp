@@ -3,6 +3,7 @@
 
 #include "board/Duration.h"
 #include "ui/Clock.h"
+#include "ui/Random.h"
 #include "ui/Text.h"
 
 #include <QSet>

@@ -6,6 +6,7 @@
 #include "ui/Desktop.h"
 #include "ui/Menu.h"
 #include "ui/Message.h"
+#include "ui/Random.h"
 #include "ui/Settings.h"
 #include "ui/Sound.h"
 #include "ui/Text.h"

@@ -1,12 +1,11 @@
-// Text and number conversions with the runtime's rules, and the game's
-// pseudo-random generator. Texts are Unicode; byte counts follow the
+// Text and number conversions with the runtime's rules. Qt Core only, so the
+// command-line tools can read move lists without the widgets. Texts are Unicode; byte counts follow the
 // double-byte rule (1 for ASCII, 2 for anything else).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <climits>
 
 // Full-width ASCII forms read as ASCII and U+3000 as a blank, then the longest
 // leading decimal literal (blanks, sign, digits, point, exponent); none is 0.
@@ -29,10 +28,3 @@ QString RightBytes(const QString& text, int n);
 QString NarrowText(const QString& text);
 
 quint32 MakeColour(int red, int green, int blue);
-
-// Without a seed: from the clock plus a counter, so two reseeds in one
-// millisecond still differ.
-void Reseed();
-void Reseed(quint32 seed);
-// lo + (generator value mod (hi - lo + 1)), the generator giving 0..32767.
-int RandomInt(int lo = 0, int hi = INT_MAX);
