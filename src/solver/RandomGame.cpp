@@ -2,25 +2,31 @@
 
 namespace solver {
 
+namespace {
+constexpr int kQuietInARow = 50;  // swaps that remove nothing before giving up
+}
+
 std::vector<Move> RandomGame(uint64_t seed, int removals) {
     using namespace detail;
     Rng rng{seed};
     Board board;
-    std::vector<Move> moves, choices;
-    while (static_cast<int>(moves.size()) < removals) {
-        choices.clear();
-        for (int a = 1; a <= kSquares; ++a) {
-            for (int b = a + 1; b <= kSquares; ++b) {
-                if (!board.Present(a) || !board.Present(b) || !board.InLine(a, b)) continue;
-                if (b == kHundred && !board.HundredFree()) continue;
-                const int r = SumResult(a, b);
-                if (board.Present(r) || (board.Remaining() == 2 && r == kHundred)) choices.push_back({a, b});
-            }
-        }
-        if (choices.empty()) break;
+    std::vector<Move> moves, removing, quiet;
+    int removed = 0, quietInARow = 0;
+    while (removed < removals && !board.won) {
+        removing.clear();
+        quiet.clear();
+        const bool hundredFree = board.HundredFree();
+        ForEachPairInLine(board, [&](int a, int b) {
+            if ((a == kHundred || b == kHundred) && !hundredFree) return;
+            const int r = SumResult(a, b);
+            const bool removes = board.Present(r) || (board.Remaining() == 2 && r == kHundred);
+            (removes ? removing : quiet).push_back({a, b});
+        });
+        std::vector<Move>& choices = removing.empty() ? quiet : removing;
+        if (choices.empty() || (removing.empty() && ++quietInARow > kQuietInARow)) break;
         Move m = choices[rng.Below(static_cast<uint32_t>(choices.size()))];
         if (rng.Below(2)) std::swap(m.first, m.second);
-        board.Apply(m.first, m.second);
+        if (board.Apply(m.first, m.second).result != Result::Gone) ++removed, quietInARow = 0;
         moves.push_back(m);
     }
     return moves;

@@ -74,9 +74,10 @@ std::string FormatMoveList(const std::vector<Move>& moves);
 // least two digits ("01,91"), each line ending in CR LF.
 std::string FormatSteps(const std::vector<Move>& moves);
 
-// A game played at random from a new board: `removals` moves chosen evenly
-// among the removing moves a player could click (never a locked "100");
-// fewer when none is left.
+// A game played at random from a new board: `removals` removing moves, each
+// chosen evenly among those a player could click (never a locked "100"); when
+// none stands in line, a swap that removes nothing, chosen likewise, up to 50
+// in a row. Fewer removals when even those run out.
 std::vector<Move> RandomGame(uint64_t seed, int removals);
 
 }  // namespace solver

@@ -1,7 +1,8 @@
 // Writes games in progress for scripts/bench-solve: COUNT move lists, each
 // 10 to 97 removing moves played at random from a new board, the same for
-// the same SEED. Random play often runs out of removing moves before 97; after
-// a few tries the longest game is taken as it stands.
+// the same SEED (swaps that remove nothing come in where no removing move is
+// in line). Random play sometimes runs out of moves before its count; after a
+// few tries the game with the most removals is taken as it stands.
 #include "solver/Solver.h"
 
 #include <cstdio>
@@ -20,9 +21,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= count; ++i) {
         const int removals = 10 + static_cast<int>(rng() % 88);
         std::vector<solver::Move> moves;
-        for (int tries = 0; tries < 20 && static_cast<int>(moves.size()) < removals; ++tries) {
+        int best = -1;
+        for (int tries = 0; tries < 20 && best < removals; ++tries) {
             std::vector<solver::Move> game = solver::RandomGame(rng(), removals);
-            if (game.size() > moves.size()) moves = std::move(game);
+            solver::Board board;
+            for (const auto& [a, b] : game) board.Apply(a, b);
+            if (board.removedCount > best) best = board.removedCount, moves = std::move(game);
         }
         char name[32];
         std::snprintf(name, sizeof name, "/game-%04d.txt", i);
