@@ -143,10 +143,17 @@ private:
             uint32_t tie;
         };
         std::vector<Choice> choices;
+        int whole = 0;  // a square after which everything comes back by sums
         ForEachIn(members_[hundredGroup_] & ~set, [&](int bit) {
+            if (whole) return;
             const Ring grown = Grow(set, bit);
             choices.push_back({bit, Count(grown), grown, rng_.Below(1u << 16)});
+            if (choices.back().size == count_) whole = bit;
         });
+        if (whole) {
+            wild_.push_back(whole);
+            return true;
+        }
         // The widest closure first: a win usually needs few such squares.
         std::sort(choices.begin(), choices.end(), [](const Choice& x, const Choice& y) {
             return x.size != y.size ? x.size > y.size : x.tie < y.tie;

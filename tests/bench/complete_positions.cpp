@@ -1,7 +1,8 @@
 // The search alone, in one process, on the games solve_positions writes:
-// one line per game, "microseconds verdict file" (verdict as tavmir-solve's
-// exit status: 0 won, 1 lost, 3 undecided), so the search's share of
-// scripts/bench-solve --from can be read apart from process start.
+// one line per game, "microseconds verdict file squares-left reason moves"
+// (verdict as tavmir-solve's exit status: 0 won, 1 lost, 3 undecided; the
+// reason as solver::Loss; the moves of a completion), so the search's share
+// of scripts/bench-solve --from can be read apart from process start.
 // Usage: complete_positions FILE...
 #include "solver/Complete.h"
 #include "solver/Replay.h"
@@ -26,8 +27,8 @@ int main(int argc, char** argv) {
         const auto us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         const int verdict = c.status == solver::Completion::Won ? 0 : c.status == solver::Completion::Lost ? 1 : 3;
-        std::printf("%lld %d %s %d %d\n", static_cast<long long>(us), verdict, argv[i], replay.board.Remaining(),
-                    static_cast<int>(c.loss));
+        std::printf("%lld %d %s %d %d %zu\n", static_cast<long long>(us), verdict, argv[i],
+                    replay.board.Remaining(), static_cast<int>(c.loss), c.moves.size());
     }
     return 0;
 }
