@@ -441,9 +441,18 @@ private Q_SLOTS:
     // list in the game and must see a clean win.
     void finishedGamesWinInTheGame() {
         QTemporaryDir dir;
+        // Cuts of a winning list, and games played at random (swaps that
+        // remove nothing among them) that can still be won.
         const std::vector<Move> win = solver::Solve(Options(11));
-        for (const int cut : {1, 50, 70, 93}) {
-            const std::vector<Move> played(win.begin(), win.begin() + cut);
+        std::vector<std::vector<Move>> games;
+        for (const int cut : {1, 50, 70, 93}) games.emplace_back(win.begin(), win.begin() + cut);
+        for (uint64_t seed = 1; games.size() < 7; ++seed) {
+            std::vector<Move> game = solver::RandomGame(seed, 40 + int(seed % 50));
+            if (solver::Complete(solver::ReplayList(game).board).status == solver::Completion::Won)
+                games.push_back(std::move(game));
+        }
+        for (std::size_t game = 0; game < games.size(); ++game) {
+            const std::vector<Move>& played = games[game];
             // Lines the game asks about or refuses change nothing and are left out.
             const solver::Board board = solver::ReplayList(played).board;
             QByteArray refused;
@@ -456,14 +465,14 @@ private Q_SLOTS:
             QVERIFY2(solve.exitCode == 0, solve.err.constData());
             QVERIFY(solve.out.startsWith(QByteArray::fromStdString(solver::FormatSteps(played))));
 
-            const QString path = dir.filePath(QStringLiteral("finish%1.txt").arg(cut));
+            const QString path = dir.filePath(QStringLiteral("finish%1.txt").arg(game));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(solve.out);
             file.close();
             const Run check = Execute(TQ_CHECK_EXE, {QStringLiteral("--json"), path});
             const QJsonObject j = QJsonDocument::fromJson(check.out).object();
-            QVERIFY2(check.exitCode == 0, qPrintable(QStringLiteral("cut %1 does not win").arg(cut)));
+            QVERIFY2(check.exitCode == 0, qPrintable(QStringLiteral("game %1 does not win").arg(game)));
             QCOMPARE(j[QStringLiteral("skippedLines")].toInt(), 0);
             QCOMPARE(j[QStringLiteral("refusedPairs")].toInt(), 0);
             QCOMPARE(j[QStringLiteral("totalMoves")].toInt(), j[QStringLiteral("lines")].toInt());
