@@ -1,10 +1,10 @@
 // The search from a game in progress: a removal order over numbers (see
 // RemovalOrder.cpp) played on the real board. Each removal takes a pair that
-// stands in line, or one that the fewest swaps removing nothing bring there;
-// when the next removal of the order cannot be reached, or a
-// removal splits a group, another removal that keeps a win possible is
-// chosen and the order is planned again. The search over whole positions
-// plays the last few squares, where places matter most.
+// stands in line, or one that the fewest swaps removing nothing bring there.
+// When the order's next removal cannot be reached, another removal that keeps
+// a win possible is chosen and the order is planned again; so too when a
+// removal splits a group. The search over whole positions plays the last few
+// squares, where places matter most.
 #include "solver/SearchKit.h"
 
 #include <algorithm>
@@ -36,41 +36,27 @@ public:
     bool Run(const Board& start) {
         const std::size_t base = moves_.size();
         while (budget_.left > 0) {
-            if (Attempt(start)) return true;
+            // Each attempt from a fresh order: the planner's choices are random.
+            RemovalPlan plan = PlanRemovals(start, true, budget_, rng_);
+            if (plan.status != RemovalPlan::Wins) return false;
+            if (Attempt(start, std::move(plan.order))) return true;
             moves_.resize(base);
         }
         return false;
     }
 
 private:
-    bool Attempt(Board board) {
-        const RemovalPlan first = PlanRemovals(board, true, budget_, rng_);
-        if (first.status != RemovalPlan::Wins) return false;
-        std::vector<int> order = first.order;
+    bool Attempt(Board board, std::vector<int> order) {
         std::size_t next = 0;
         int replans = 0;
         while (board.Remaining() > kEndgame) {
             if (!budget_.Spend()) return false;
             std::vector<Move> path;
-            Board after = board;
-            bool follows = next < order.size() && Reach(board, order[next], path);
-            if (follows) {
-                for (const auto& [a, b] : path) after.Apply(a, b);
-                // A removal that splits a group may leave the order behind.
-                if (CountGroups(after) != CountGroups(board)) {
-                    RemovalPlan plan = PlanRemovals(after, true, budget_, rng_);
-                    if ((follows = plan.status == RemovalPlan::Wins)) order = std::move(plan.order), next = 0;
-                } else {
-                    ++next;
-                }
-            }
-            if (!follows) {
+            if (!Next(board, order, next, path)) {
                 if (++replans > kReplans || !AnyRemoval(board, path, order)) return false;
                 next = 0;
-                after = board;
-                for (const auto& [a, b] : path) after.Apply(a, b);
             }
-            board = after;
+            for (const auto& [a, b] : path) board.Apply(a, b);
             moves_.insert(moves_.end(), path.begin(), path.end());
         }
         Budget endgame{std::min(kEndgameNodes, budget_.left)};
@@ -78,6 +64,24 @@ private:
         const PositionResult r = PositionSearch(board, moves_, rng_, endgame);
         budget_.left -= before - endgame.left;
         return r.status == PositionResult::Wins;
+    }
+
+    // The moves of the order's next removal; `order` and `next` follow.
+    // False when the order cannot go on.
+    bool Next(const Board& board, std::vector<int>& order, std::size_t& next, std::vector<Move>& path) {
+        if (next >= order.size() || !Reach(board, order[next], path)) return false;
+        Board after = board;
+        for (const auto& [a, b] : path) after.Apply(a, b);
+        if (CountGroups(after) == CountGroups(board)) {
+            ++next;
+            return true;
+        }
+        // A removal that splits a group may leave the order behind.
+        RemovalPlan plan = PlanRemovals(after, true, budget_, rng_);
+        if (plan.status != RemovalPlan::Wins) return false;
+        order = std::move(plan.order);
+        next = 0;
+        return true;
     }
 
     // Moves that remove `target`: a pair that takes it, after the fewest
@@ -144,8 +148,7 @@ private:
         std::vector<int> targets;
         for (int s = 1; s < kHundred; ++s)
             if (board.Present(s)) targets.insert(targets.end(), {s, -s});
-        for (std::size_t i = targets.size(); i > 1; --i)
-            std::swap(targets[i - 1], targets[rng_.Below(static_cast<uint32_t>(i))]);
+        Shuffle(targets);
         for (const int target : targets) {
             if (!Reach(board, target, path)) continue;
             Board next = board;
@@ -161,7 +164,8 @@ private:
         return false;
     }
 
-    void Shuffle(std::vector<Move>& v) {
+    template <typename T>
+    void Shuffle(std::vector<T>& v) {
         for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[rng_.Below(static_cast<uint32_t>(i))]);
     }
 
