@@ -8,6 +8,7 @@
 #include "ui/Widgets.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMap>
 #include <QPixmap>
@@ -50,9 +51,26 @@ void GiveBlankIcon(QWidget* window) {
     window->setWindowIcon(QIcon(blank));
 }
 
+// The squares ask for SimSun; where it is missing, the first CJK serif face
+// installed gives the same bold serif digits. Picking it from the installed
+// families, rather than substituting for a missing "宋体", spares Qt's first
+// match a vain search through fontconfig's fallbacks on the first paint.
+QString SquareFace() {
+    static const QString face = [] {
+        static constexpr const char16_t* kFaces[] = {u"SimSun", u"宋体", u"Noto Serif CJK SC", u"Noto Serif CJK",
+                                                     u"Noto Sans CJK SC", u"WenQuanYi Zen Hei", u"AR PL UMing CN"};
+        const QStringList installed = QFontDatabase::families();
+        for (const char16_t* name : kFaces) {
+            const QString family = QString::fromUtf16(name);
+            if (installed.contains(family, Qt::CaseInsensitive)) return family;
+        }
+        return QStringLiteral("宋体");   // no CJK face known: Qt's fallback finds one
+    }();
+    return face;
+}
+
 QFont SquareFont() {
-    // "宋体" is mapped to a CJK serif face at start-up where SimSun is missing.
-    QFont font(QStringLiteral("宋体"));
+    QFont font(SquareFace());
     font.setPixelSize(21);
     font.setWeight(QFont::Bold);
     return font;
