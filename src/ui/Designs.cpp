@@ -110,7 +110,7 @@ ControlRef BuildMainWindow() {
     rt::Register(steps, Design::Main, QStringLiteral("编辑框步骤"),
                  &DesignHandlers(Design::Main, QStringLiteral("编辑框步骤")), ref.id());
 
-    BuildMainMenu(window);
+    AttachMainMenu(window);
     return ref;
 }
 
