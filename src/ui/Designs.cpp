@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPushButton>
+#include <future>
 #include <map>
 
 namespace {
@@ -77,10 +78,14 @@ QFont SquareFont() {
 }
 
 ControlRef BuildMainWindow() {
+    // The icon is read on a worker thread while the fonts load below: the
+    // first picture read wakes the image reader, about a millisecond.
+    std::future<QImage> icon = std::async(std::launch::async, [] {
+        QFile file(QStringLiteral(":/icon.png"));
+        return ImageFromData(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    });
     auto* window = new GameWindow(nullptr, kMainFlags, /*escCloses=*/true);
     window->setWindowTitle(QStringLiteral("TavmirQuenda 2.0 - 数字角力游戏"));
-    QFile icon(QStringLiteral(":/icon.png"));
-    window->setWindowIcon(QIcon(PictureFromData(icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray())));
     window->setProperty("tqIconFile", QStringLiteral(":/icon.png"));
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -111,6 +116,7 @@ ControlRef BuildMainWindow() {
                  &DesignHandlers(Design::Main, QStringLiteral("编辑框步骤")), ref.id());
 
     AttachMainMenu(window);
+    window->setWindowIcon(QIcon(QPixmap::fromImage(icon.get())));
     return ref;
 }
 
