@@ -82,6 +82,7 @@ private Q_SLOTS:
     void widgetGradient_data();
     void widgetGradient();
     void widgetFallbackAndRepaint();
+    void sharedFaces();
 };
 
 // A few values worked out by hand, so the reference itself is pinned down.
@@ -219,6 +220,38 @@ void TileLabelTest::widgetFallbackAndRepaint() {
     wrong = CompareGradient(label->grab().toImage(), QPoint(0, 0), QSize(50, 50), 1,
                             {kRed, kNone, kGreen});
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// Labels that look alike share one rendered face, yet each follows its own
+// changes, and a look that comes back is drawn as before.
+void TileLabelTest::sharedFaces() {
+    QWidget window;
+    window.resize(120, 120);
+    auto* first = new TileLabel(&window);
+    first->setGeometry(0, 0, 50, 50);
+    first->setBorderStyle(3);
+    first->setGradientMode(2);
+    first->setGradientColour(1, kRed);
+    first->setGradientColour(2, kBlue);
+    const QRect thin(1, 1, 48, 48), thick(2, 2, 46, 46);
+    const QImage before = first->grab().toImage();
+    auto* copy = new TileLabel(&window);
+    copy->copyLookFrom(*first);
+    copy->move(60, 0);
+
+    first->setGradientColour(1, kGreen);
+    QString wrong = CompareGradient(first->grab().toImage(), thin.topLeft(), thin.size(), 2, {kGreen, kBlue, kNone});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(copy->grab().toImage(), before);
+
+    first->setBorderStyle(1);   // a two-pixel edge: the gradient moves inward
+    wrong = CompareGradient(first->grab().toImage(), thick.topLeft(), thick.size(), 2, {kGreen, kBlue, kNone});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    first->setBorderStyle(3);
+    first->setGradientColour(1, kRed);
+    QCOMPARE(first->grab().toImage(), before);
+    QCOMPARE(copy->grab().toImage(), before);
 }
 
 TQ_TEST_MAIN(TileLabelTest)

@@ -8,10 +8,12 @@
 #include "ui/Widgets.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMap>
 #include <QPixmap>
 #include <QPushButton>
+#include <future>
 #include <map>
 
 namespace {
@@ -50,19 +52,40 @@ void GiveBlankIcon(QWidget* window) {
     window->setWindowIcon(QIcon(blank));
 }
 
+// The squares ask for SimSun; where it is missing, the first CJK serif face
+// installed gives the same bold serif digits. Picking it from the installed
+// families, rather than substituting for a missing "宋体", spares Qt's first
+// match a vain search through fontconfig's fallbacks on the first paint.
+QString SquareFace() {
+    static const QString face = [] {
+        static constexpr const char16_t* kFaces[] = {u"SimSun", u"宋体", u"Noto Serif CJK SC", u"Noto Serif CJK",
+                                                     u"Noto Sans CJK SC", u"WenQuanYi Zen Hei", u"AR PL UMing CN"};
+        const QStringList installed = QFontDatabase::families();
+        for (const char16_t* name : kFaces) {
+            const QString family = QString::fromUtf16(name);
+            if (installed.contains(family, Qt::CaseInsensitive)) return family;
+        }
+        return QStringLiteral("宋体");   // no CJK face known: Qt's fallback finds one
+    }();
+    return face;
+}
+
 QFont SquareFont() {
-    // "宋体" is mapped to a CJK serif face at start-up where SimSun is missing.
-    QFont font(QStringLiteral("宋体"));
+    QFont font(SquareFace());
     font.setPixelSize(21);
     font.setWeight(QFont::Bold);
     return font;
 }
 
 ControlRef BuildMainWindow() {
+    // The icon is read on a worker thread while the fonts load below: the
+    // first picture read wakes the image reader, about a millisecond.
+    std::future<QImage> icon = std::async(std::launch::async, [] {
+        QFile file(QStringLiteral(":/icon.png"));
+        return ImageFromData(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    });
     auto* window = new GameWindow(nullptr, kMainFlags, /*escCloses=*/true);
     window->setWindowTitle(QStringLiteral("TavmirQuenda 2.0 - 数字角力游戏"));
-    QFile icon(QStringLiteral(":/icon.png"));
-    window->setWindowIcon(QIcon(PictureFromData(icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray())));
     window->setProperty("tqIconFile", QStringLiteral(":/icon.png"));
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -92,7 +115,8 @@ ControlRef BuildMainWindow() {
     rt::Register(steps, Design::Main, QStringLiteral("编辑框步骤"),
                  &DesignHandlers(Design::Main, QStringLiteral("编辑框步骤")), ref.id());
 
-    BuildMainMenu(window);
+    AttachMainMenu(window);
+    window->setWindowIcon(QIcon(QPixmap::fromImage(icon.get())));
     return ref;
 }
 

@@ -22,9 +22,7 @@ static QSystemTrayIcon* TrayOf(QWidget* window) {
     return window ? window->findChild<QSystemTrayIcon*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-bool SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& tip) {
-    QWidget* w = rt::Widget(window);
-    if (!w) return false;
+static void InstallTrayIcon(QWidget* w, const QByteArray& iconFile, const QString& tip) {
     QSystemTrayIcon* tray = TrayOf(w);
     if (!tray) {
         tray = new QSystemTrayIcon(w);
@@ -45,7 +43,19 @@ bool SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& t
     tray->setIcon(QIcon(PictureFromData(iconFile)));
     tray->setToolTip(LeftBytes(tip, 62));
     tray->show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SetTrayIcon(ControlRef window, const QByteArray& iconFile, const QString& tip) {
+    QWidget* w = rt::Widget(window);
+    if (!w) return;
+    if (!TrayOf(w) && !w->isVisible()) {
+        // A window not on screen yet (the program's start): the icon follows
+        // once the window has been shown, so that the window's first frame
+        // does not wait on the tray's round trips to the X server and D-Bus.
+        QMetaObject::invokeMethod(w, [w, iconFile, tip] { InstallTrayIcon(w, iconFile, tip); }, Qt::QueuedConnection);
+        return;
+    }
+    InstallTrayIcon(w, iconFile, tip);
 }
 
 bool HasTrayIcon(ControlRef window) { return TrayOf(rt::WidgetQuiet(window)) != nullptr; }

@@ -27,41 +27,22 @@ QPointer<QMenu>& RootMenu() {
     return root;
 }
 
+QPointer<QWidget>& MenuOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
 std::function<QAction*(QMenu*)>& PopupHook() {
     static std::function<QAction*(QMenu*)> hook;
     return hook;
 }
 
-QAction* Action(MenuItem item) { return Actions().value(item); }
-
-}  // namespace
-
-QString MenuCaption(MenuItem item) {
-    switch (item) {
-    case MenuItem::File: return QStringLiteral("文件");
-    case MenuItem::NewGame: return QStringLiteral("新游戏");
-    case MenuItem::Settle: return QStringLiteral("终止清算");
-    case MenuItem::Rules: return QStringLiteral("规则...");
-    case MenuItem::About: return QStringLiteral("关于...");
-    case MenuItem::ReleasePage: return QStringLiteral("发布页...");
-    case MenuItem::QuietMode: return QStringLiteral("安静模式");
-    case MenuItem::KeepOnTop: return QStringLiteral("保持最前");
-    case MenuItem::Solutions: return QStringLiteral("成功走法");
-    case MenuItem::BuiltInSolution:
-        return QStringLiteral("1、作者：tamblo - 步数：111步 - 亮点：91配对 - 录入时间：2010年9月1日");
-    case MenuItem::DemoHelp: return QStringLiteral("演示我的步骤...");
-    case MenuItem::Exit: return QStringLiteral("退出");
-    case MenuItem::CancelMenu: return QStringLiteral("取消此菜单");
-    }
-    return {};
-}
-
-void BuildMainMenu(QWidget* window) {
+// Built at its first use: the window's first frame need not wait for it.
+void BuildMenu(QWidget* window) {
     auto* root = new QMenu(window);
     root->setTitle(MenuCaption(MenuItem::File));
     RootMenu() = root;
     auto& actions = Actions();
-    actions.clear();
     actions[MenuItem::File] = root->menuAction();
     root->menuAction()->setVisible(false);   // the popup root never shows as a menu bar
     auto add = [&](QMenu* menu, MenuItem item, bool checkable = false) {
@@ -90,6 +71,39 @@ void BuildMainMenu(QWidget* window) {
     add(root, MenuItem::Exit);
     root->addSeparator();
     add(root, MenuItem::CancelMenu);
+}
+
+QAction* Action(MenuItem item) {
+    if (!RootMenu() && MenuOwner()) BuildMenu(MenuOwner());
+    return Actions().value(item);
+}
+
+}  // namespace
+
+QString MenuCaption(MenuItem item) {
+    switch (item) {
+    case MenuItem::File: return QStringLiteral("文件");
+    case MenuItem::NewGame: return QStringLiteral("新游戏");
+    case MenuItem::Settle: return QStringLiteral("终止清算");
+    case MenuItem::Rules: return QStringLiteral("规则...");
+    case MenuItem::About: return QStringLiteral("关于...");
+    case MenuItem::ReleasePage: return QStringLiteral("发布页...");
+    case MenuItem::QuietMode: return QStringLiteral("安静模式");
+    case MenuItem::KeepOnTop: return QStringLiteral("保持最前");
+    case MenuItem::Solutions: return QStringLiteral("成功走法");
+    case MenuItem::BuiltInSolution:
+        return QStringLiteral("1、作者：tamblo - 步数：111步 - 亮点：91配对 - 录入时间：2010年9月1日");
+    case MenuItem::DemoHelp: return QStringLiteral("演示我的步骤...");
+    case MenuItem::Exit: return QStringLiteral("退出");
+    case MenuItem::CancelMenu: return QStringLiteral("取消此菜单");
+    }
+    return {};
+}
+
+void AttachMainMenu(QWidget* window) {
+    MenuOwner() = window;
+    RootMenu() = nullptr;
+    Actions().clear();
 }
 
 bool MenuChecked(MenuItem item) {

@@ -1,6 +1,8 @@
-// Inside the runtime: MainWindow's menu is built with the window.
+// Inside the runtime: MainWindow's menu belongs to the window, which
+// attaches it when it is built. The menu itself is built at its first use,
+// so that the window's first frame does not wait for it.
 #pragma once
 
 #include <QWidget>
 
-void BuildMainMenu(QWidget* window);
+void AttachMainMenu(QWidget* window);

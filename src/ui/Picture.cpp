@@ -3,15 +3,13 @@
 #include <QBuffer>
 #include <QImageReader>
 
-QPixmap PictureFromData(const QByteArray& bytes) {
-    QPixmap picture;
-    if (!bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-        picture.loadFromData(bytes);
-        return picture;
-    }
+QImage ImageFromData(const QByteArray& bytes) {
+    if (!bytes.startsWith("\x89PNG\r\n\x1a\n")) return QImage::fromData(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer, "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
 }
+
+QPixmap PictureFromData(const QByteArray& bytes) { return QPixmap::fromImage(ImageFromData(bytes)); }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -51,13 +50,6 @@ void InitRuntime() {
     static bool done = false;
     if (done) return;
     done = true;
-    // The squares ask for SimSun; where it is missing a CJK serif face
-    // gives the same bold serif digits.
-    const QStringList faces{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK"),
-                            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
-                            QStringLiteral("AR PL UMing CN")};
-    QFont::insertSubstitutions(QStringLiteral("宋体"), faces);
-    QFont::insertSubstitutions(QStringLiteral("SimSun"), faces);
     LoadQtTranslation();
     qApp->installEventFilter(new QuitWatch(qApp));
     qApp->setQuitOnLastWindowClosed(false);   // the program ends with MainWindow, not before

@@ -11,7 +11,7 @@
 #include "ui/Sound.h"
 #include "ui/Text.h"
 
-// Prepares the runtime once a QApplication exists: fonts, Qt's own texts in
+// Prepares the runtime once a QApplication exists: Qt's own texts in
 // Chinese, the quit watch.
 void InitRuntime();
 // Runs the event loop until MainWindow is gone. Only while it runs does the

@@ -5,10 +5,78 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 QColor ToQColor(quint32 colour) {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
+
+namespace {
+
+// Everything a label's face depends on.
+struct Look {
+    QSize size;
+    int borderStyle;
+    int gradientMode;
+    std::array<quint32, 3> stops;
+    quint32 background;
+    bool operator==(const Look&) const = default;
+};
+
+void PaintBorder(QPainter& p, const QRect& rect, int style) {
+    const QColor white(255, 255, 255), light(227, 227, 227), shadow(160, 160, 160),
+        dark(105, 105, 105), black(0, 0, 0);
+    // One ring of an edge: top and left in one colour, bottom and right in another.
+    auto ring = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+        const QRect r = rect.adjusted(inset, inset, -inset, -inset);   // right(), bottom() are inclusive
+        p.setPen(topLeft);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    };
+    switch (style) {
+    case 1: ring(0, shadow, white); ring(1, dark, light); break;
+    case 2: ring(0, light, dark); ring(1, white, shadow); break;
+    case 3: ring(0, shadow, white); break;
+    case 4: ring(0, white, shadow); ring(1, shadow, white); break;
+    case 5: ring(0, black, black); break;
+    case 6: ring(0, dark, dark); ring(1, shadow, shadow); break;
+    default: break;
+    }
+}
+
+QImage RenderFace(const Look& look) {
+    QImage face(look.size, QImage::Format_RGB32);
+    if (look.size.isEmpty()) return face;
+    const int b = TileLabel::borderWidth(look.borderStyle);
+    const QRect client = face.rect().adjusted(b, b, -b, -b);
+    QPainter p(&face);
+    p.drawImage(client.topLeft(),
+                TileLabel::renderBackground(client.size(), look.gradientMode, look.stops, look.background));
+    PaintBorder(p, face.rect(), look.borderStyle);
+    return face;
+}
+
+// The faces rendered last, newest first: the hundred squares of a board
+// render theirs once, and a square whose look comes back (hover, selection)
+// finds it again.
+QImage SharedFace(const Look& look) {
+    static std::vector<std::pair<Look, QImage>> recent;
+    constexpr size_t kKept = 8;
+    auto it = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == look; });
+    if (it == recent.end()) {
+        if (recent.size() == kKept) recent.pop_back();
+        it = recent.insert(recent.begin(), {look, RenderFace(look)});
+    } else {
+        std::rotate(recent.begin(), it, it + 1);
+        it = recent.begin();
+    }
+    return it->second;   // implicitly shared
+}
+
+}  // namespace
 
 TileLabel::TileLabel(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);   // mouse moves without a button feed the hover highlight
@@ -24,17 +92,15 @@ void TileLabel::setCaption(const QString& text) {
 void TileLabel::setBorderStyle(int style) {
     style = std::clamp(style, 0, 6);
     if (style == borderStyle_) return;
-    const bool sameClient = borderWidth(style) == borderWidth(borderStyle_);
     borderStyle_ = style;
-    if (!sameClient) invalidateBackground();
-    update();
+    invalidateFace();
 }
 
 void TileLabel::setGradientMode(int mode) {
     mode = std::clamp(mode, 0, 8);
     if (mode == gradientMode_) return;
     gradientMode_ = mode;
-    invalidateBackground();
+    invalidateFace();
 }
 
 quint32 TileLabel::gradientColour(int index) const {
@@ -44,13 +110,13 @@ quint32 TileLabel::gradientColour(int index) const {
 void TileLabel::setGradientColour(int index, quint32 colour) {
     if (index < 1 || index > 3 || stops_[size_t(index - 1)] == colour) return;
     stops_[size_t(index - 1)] = colour;
-    invalidateBackground();
+    invalidateFace();
 }
 
 void TileLabel::setBackgroundColour(quint32 colour) {
     if (colour == background_) return;
     background_ = colour;
-    invalidateBackground();
+    invalidateFace();
 }
 
 void TileLabel::setTextColour(quint32 colour) {
@@ -80,7 +146,7 @@ void TileLabel::copyLookFrom(const TileLabel& other) {
     hAlign_ = other.hAlign_;
     vAlign_ = other.vAlign_;
     font_ = other.font_;
-    cache_ = other.cache_;   // implicitly shared: a board of copies holds one image
+    face_ = other.face_;   // implicitly shared: a board of copies holds one image
     resize(other.size());
     setEnabled(other.isEnabled());
 }
@@ -137,51 +203,26 @@ QImage TileLabel::renderBackground(QSize size, int mode, const std::array<quint3
     return image;
 }
 
-void TileLabel::invalidateBackground() {
-    cache_ = QImage();
+void TileLabel::invalidateFace() {
+    face_ = QImage();
     update();
 }
 
-void TileLabel::resizeEvent(QResizeEvent*) { invalidateBackground(); }
+void TileLabel::resizeEvent(QResizeEvent*) { invalidateFace(); }
 
 void TileLabel::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange) update();
     QWidget::changeEvent(e);
 }
 
-void TileLabel::paintBorder(QPainter& p) const {
-    const QColor white(255, 255, 255), light(227, 227, 227), shadow(160, 160, 160),
-        dark(105, 105, 105), black(0, 0, 0);
-    // One ring of an edge: top and left in one colour, bottom and right in another.
-    auto ring = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
-        const QRect r = rect().adjusted(inset, inset, -inset, -inset);   // right(), bottom() are inclusive
-        p.setPen(topLeft);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-    };
-    switch (borderStyle_) {
-    case 1: ring(0, shadow, white); ring(1, dark, light); break;
-    case 2: ring(0, light, dark); ring(1, white, shadow); break;
-    case 3: ring(0, shadow, white); break;
-    case 4: ring(0, white, shadow); ring(1, shadow, white); break;
-    case 5: ring(0, black, black); break;
-    case 6: ring(0, dark, dark); ring(1, shadow, shadow); break;
-    default: break;
-    }
-}
-
 void TileLabel::paintEvent(QPaintEvent*) {
+    if (face_.isNull() || face_.size() != size())
+        face_ = SharedFace({size(), borderStyle_, gradientMode_, stops_, background_});
+    QPainter p(this);
+    p.drawImage(0, 0, face_);
+    if (caption_.isEmpty()) return;
     const int b = borderWidth(borderStyle_);
     const QRect client = rect().adjusted(b, b, -b, -b);
-    if (cache_.isNull() || cache_.size() != client.size())
-        cache_ = renderBackground(client.size(), gradientMode_, stops_, background_);
-    QPainter p(this);
-    p.drawImage(client.topLeft(), cache_);
-    paintBorder(p);
-    if (caption_.isEmpty()) return;
     p.setFont(font_);
     p.setPen(isEnabled() ? ToQColor(textColour_) : palette().color(QPalette::Disabled, QPalette::WindowText));
     static constexpr Qt::Alignment kH[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};

@@ -1,6 +1,8 @@
 // A label with the runtime's border styles and gradient backgrounds. The
-// background is computed pixel by pixel into a cached image, because the
-// gradient's colours follow an exact truncating formula.
+// background is computed pixel by pixel, because the gradient's colours
+// follow an exact truncating formula; background and border are kept as one
+// cached face, shared by labels that look alike (a board of squares renders
+// its face once).
 #pragma once
 
 #include <QFont>
@@ -49,8 +51,7 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void invalidateBackground();
-    void paintBorder(QPainter& p) const;
+    void invalidateFace();
 
     QString caption_;
     QString tag_;
@@ -62,7 +63,7 @@ private:
     int hAlign_ = 1;
     int vAlign_ = 1;
     QFont font_;
-    QImage cache_;   // the background of the client area, rebuilt only on change
+    QImage face_;   // background and border, rebuilt only on change
 };
 
 // Colour value (red + 256 green + 65536 blue) as a QColor.
