@@ -34,25 +34,30 @@ settings_done() {
   echo "$config"
 }
 
-now_ms() { date +%s%N | cut -c1-13; }
-
 # measure_start <window name> <command...>: starts the command and waits for
 # its window to map. Sets MAP_MS (start to mapped), LIBS (shared libraries
 # loaded when mapped), RSS_KIB (resident memory 2 s after mapping), WID and
-# PID (left running).
+# PID (left running). The map is read from X events by map_time, which must
+# be built (MAP_TIME: its path): looking with xdotool would run beside the
+# start it times and miss the map by tens of milliseconds.
 measure_start() {
-  local name=$1 start
+  local name=$1 config start watcher mapped
   shift
-  start=$(now_ms)
-  XDG_CONFIG_HOME=$(settings_done) "$@" >>"$WORK/output.log" 2>&1 &
-  PID=$!
-  # Poll finely: xdotool's own --sync waits half a second between looks.
-  until WID=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1) && [ -n "$WID" ]; do
-    kill -0 "$PID" 2>/dev/null || { echo "$* ended before its window mapped" >&2; exit 1; }
-    sleep 0.01
+  config=$(settings_done)
+  "$MAP_TIME" > "$WORK/mapped" &
+  watcher=$!
+  until [ -s "$WORK/mapped" ]; do
+    kill -0 "$watcher" 2>/dev/null || { echo "map_time could not watch the display" >&2; exit 1; }
+    sleep 0.005
   done
-  MAP_MS=$(($(now_ms) - start))
+  start=${EPOCHREALTIME/./}
+  XDG_CONFIG_HOME=$config "$@" >>"$WORK/output.log" 2>&1 &
+  PID=$!
+  if ! wait "$watcher"; then echo "$* mapped no window" >&2; exit 1; fi
+  mapped=$(tail -n 1 "$WORK/mapped")
+  MAP_MS=$(awk -v us=$((mapped - start)) 'BEGIN {printf "%.1f", us / 1000}')
   LIBS=$(awk '$6 ~ /\.so($|\.)/ {print $6}' "/proc/$PID/maps" | sort -u | wc -l)
+  WID=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1)
   sleep 2
   RSS_KIB=$(awk '/VmRSS/ {print $2}' "/proc/$PID/status")
 }
