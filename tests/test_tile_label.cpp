@@ -68,6 +68,17 @@ QString CompareFill(const QImage& image, QRect area, quint32 colour) {
 const quint32 kRed = Colour(255, 0, 0), kBlue = Colour(0, 0, 255), kYellow = Colour(255, 255, 0),
               kWhite = Colour(255, 255, 255), kGreen = Colour(0, 255, 0);
 
+// A 50 px label on `window` with a one-pixel edge and a red to blue gradient.
+TileLabel* GradientLabel(QWidget& window) {
+    auto* label = new TileLabel(&window);
+    label->setGeometry(0, 0, 50, 50);
+    label->setBorderStyle(3);
+    label->setGradientMode(2);
+    label->setGradientColour(1, kRed);
+    label->setGradientColour(2, kBlue);
+    return label;
+}
+
 }  // namespace
 
 class TileLabelTest : public QObject {
@@ -188,12 +199,7 @@ void TileLabelTest::widgetGradient() {
 void TileLabelTest::widgetFallbackAndRepaint() {
     QWidget window;
     window.resize(120, 120);
-    auto* label = new TileLabel(&window);
-    label->setGeometry(0, 0, 50, 50);
-    label->setBorderStyle(3);
-    label->setGradientMode(2);
-    label->setGradientColour(1, kRed);
-    label->setGradientColour(2, kBlue);
+    TileLabel* label = GradientLabel(window);
     const quint32 background = Colour(12, 34, 56);
     label->setBackgroundColour(background);
     const QRect client(1, 1, 48, 48);
@@ -227,12 +233,7 @@ void TileLabelTest::widgetFallbackAndRepaint() {
 void TileLabelTest::sharedFaces() {
     QWidget window;
     window.resize(120, 120);
-    auto* first = new TileLabel(&window);
-    first->setGeometry(0, 0, 50, 50);
-    first->setBorderStyle(3);
-    first->setGradientMode(2);
-    first->setGradientColour(1, kRed);
-    first->setGradientColour(2, kBlue);
+    TileLabel* first = GradientLabel(window);
     const QRect thin(1, 1, 48, 48), thick(2, 2, 46, 46);
     const QImage before = first->grab().toImage();
     auto* copy = new TileLabel(&window);

@@ -10,7 +10,6 @@ number, also while the first start's rules box waits; in every case without
 a sanitizer report and with the settings file as it was. Uses the end-to-end suite's helpers. Exit code 0 when every check
 passes, 1 when one fails, 77 when a needed tool is missing.
 """
-import importlib.util
 import os
 import shutil
 import signal
@@ -18,11 +17,16 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("e2e", os.path.join(HERE, "..", "e2e", "run-e2e.py"))
-e2e = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(e2e)
+# The end-to-end harness as a module (its file name is no module name); its
+# functions read and write this module's globals.
+E2E_PATH = os.path.join(HERE, "..", "e2e", "run-e2e.py")
+e2e = types.ModuleType("e2e")
+e2e.__file__ = E2E_PATH
+with open(E2E_PATH, encoding="utf-8") as source:
+    exec(compile(source.read(), E2E_PATH, "exec"), e2e.__dict__)
 CheckFailed, log = e2e.CheckFailed, e2e.log
 
 TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop"]

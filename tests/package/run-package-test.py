@@ -10,7 +10,6 @@ tavmir-check, and starts the extracted game, as its menu entry names it, in
 the end-to-end suite's private X server until its window maps and Esc ends
 it. Exit code 0 when all pass, 1 when one fails, 77 when a tool is missing.
 """
-import importlib.util
 import os
 import re
 import shutil
@@ -18,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 SKIP = 77
 TOOLS = ["cmake", "cpack", "dpkg-deb", "dpkg-shlibdeps", "dpkg-buildflags", "file", "readelf", "lintian",
@@ -41,9 +41,12 @@ def run(args, **kw):
 
 
 def load_e2e():
-    spec = importlib.util.spec_from_file_location("run_e2e", os.path.join(HERE, "..", "e2e", "run-e2e.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    """The end-to-end harness as a module; its functions read and write its globals."""
+    path = os.path.join(HERE, "..", "e2e", "run-e2e.py")
+    module = types.ModuleType("run_e2e")
+    module.__file__ = path
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
