@@ -3,6 +3,7 @@
 #include "app/Commands.h"
 #include "board/Board.h"
 #include "board/Hover.h"
+#include "board/Keyboard.h"
 #include "board/Moves.h"
 #include "board/Settlement.h"
 #include "demo/Demo.h"
@@ -15,6 +16,11 @@ void BindHandlers() {
     main.rightUp = OnMainWindowRightButtonUp;
     main.tray = OnTrayEvent;
     main.framed = CentreMainWindow;   // centred again with the real frame
+    main.keyDown = OnMainWindowKeyDown;
+
+    Handlers& board = DesignHandlers(Design::Main, QStringLiteral("棋盘"));
+    board.keyDown = OnBoardKeyDown;
+    board.focusIn = OnBoardFocus;
 
     Handlers& square = DesignHandlers(Design::Main, QStringLiteral("数"));
     square.leftUp = ResolveMove;

@@ -1,6 +1,7 @@
 #include "board/Board.h"
 
 #include "board/GameState.h"
+#include "board/Keyboard.h"
 #include "ui/Runtime.h"
 
 GameState game;
@@ -94,4 +95,5 @@ void NewGame() {
     game.eliminatingMoves = 0;
     game.totalMoves = 0;
     game.removedCount = 0;
+    FollowBoardCursor();
 }

@@ -37,6 +37,7 @@ void SetSquareSelected(SquareRef square, bool selected) {
     SetBorderStyle(square, selected ? 1 : 3);
     SetGradientColour(square, 1, selected ? kBlue : kYellow);
     SetGradientColour(square, 3, selected ? kBlue : kYellow);
+    SetSelectedState(square, selected);
 }
 
 bool BlinkPair() {

@@ -25,6 +25,7 @@ struct GameState {
     std::array<qint32, 2> swapDistance{};
     std::array<qint32, 2> swapStep{};
     SquareRef hoveredSquare;       // the square the pointer last entered
+    qint32 cursorCell = 0;         // the keyboard's cursor: row * 10 + column on the board
 };
 
 extern GameState game;

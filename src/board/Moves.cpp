@@ -3,6 +3,7 @@
 #include "board/Cues.h"
 #include "board/Effects.h"
 #include "board/GameState.h"
+#include "board/Keyboard.h"
 #include "board/Settlement.h"
 #include "ui/Runtime.h"
 
@@ -24,6 +25,7 @@ void Report(PairOutcome::Kind kind, const QString& first, const QString& second,
 void EndResolution() {
     game.firstSelected = 0;
     game.busy = 0;
+    FollowBoardCursor();
 }
 
 bool SameRowOrColumn(SquareRef a, SquareRef b) {

@@ -1,5 +1,6 @@
 #include "ui/Control.h"
 
+#include "ui/BoardView.h"
 #include "ui/Message.h"
 #include "ui/Registry.h"
 #include "ui/TileLabel.h"
@@ -102,6 +103,31 @@ void Reparent(ControlRef ref, ControlRef window) {
     w->raise();
 }
 
+void ClickControl(ControlRef ref, bool rightButton) {
+    QWidget* w = rt::Widget(ref);
+    if (!w || !w->isEnabled() || w->isHidden()) return;
+    rt::RaiseWith(w, rightButton ? &Handlers::rightUp : &Handlers::leftUp);
+}
+
+bool HasFocus(ControlRef ref) {
+    QWidget* w = rt::Widget(ref);
+    return w && w->hasFocus();
+}
+
+static BoardView* Board(ControlRef ref) { return dynamic_cast<BoardView*>(rt::Widget(ref)); }
+
+void SetBoardCursor(ControlRef board, int cell) {
+    if (BoardView* b = Board(board)) b->setCursorCell(cell);
+}
+int BoardColumns(ControlRef board) {
+    BoardView* b = Board(board);
+    return b ? b->columns() : 0;
+}
+int BoardRows(ControlRef board) {
+    BoardView* b = Board(board);
+    return b ? b->rows() : 0;
+}
+
 int ControlLeft(ControlRef ref) {
     QWidget* w = rt::Widget(ref);
     return !w ? 0 : w->isWindow() ? w->frameGeometry().x() : w->x();
@@ -189,6 +215,10 @@ quint32 GradientColour(ControlRef ref, int index) {
 }
 void SetGradientColour(ControlRef ref, int index, quint32 colour) {
     if (TileLabel* l = Label(ref)) l->setGradientColour(index, colour);
+}
+
+void SetSelectedState(ControlRef ref, bool selected) {
+    if (TileLabel* l = Label(ref)) l->setSelectedState(selected);
 }
 
 int ClientWidth(ControlRef window) {

@@ -34,8 +34,11 @@ struct Handlers {
     std::function<void()> rightUp;          // right button released (window: outside every control)
     std::function<void()> mouseMove;
     std::function<void()> clicked;          // button
-    std::function<void(int key, int modifiers)> keyDown;  // edit box; modifiers 1 Ctrl, 2 Shift, 4 Alt
+    // Edit box, the board, and a window for the keys its controls leave
+    // (F1, the menu keys); modifiers 1 Ctrl, 2 Shift, 4 Alt.
+    std::function<void(int key, int modifiers)> keyDown;
     std::function<void(int kind)> tray;     // window: 1 left click, 2 double-click, 3 right click
+    std::function<void()> focusIn;          // the board: it took the keyboard focus
 };
 
 // The handlers of a designed control ("" is the window itself). Bind them
@@ -60,6 +63,19 @@ constexpr int kKeep = INT32_MIN;
 void MoveControl(ControlRef ref, int left, int top = kKeep, int width = kKeep, int height = kKeep);
 void Reparent(ControlRef ref, ControlRef window);
 
+// Raises the control's left (or right) button-release event as a click on
+// it does: the keyboard's click. A disabled control takes none, as the
+// mouse finds none there.
+void ClickControl(ControlRef ref, bool rightButton = false);
+bool HasFocus(ControlRef ref);
+
+// The board control "棋盘": a grid of cells over MainWindow's squares that
+// takes the keyboard focus. While it has the focus, the square standing
+// exactly on the cursor's cell wears the focus mark.
+void SetBoardCursor(ControlRef board, int cell);   // row * columns + column
+int BoardColumns(ControlRef board);
+int BoardRows(ControlRef board);
+
 // Common properties. Reading a control that does not exist gives 0 or empty.
 int ControlLeft(ControlRef ref);
 int ControlTop(ControlRef ref);
@@ -81,6 +97,8 @@ int GradientMode(ControlRef ref);
 void SetGradientMode(ControlRef ref, int mode);
 quint32 GradientColour(ControlRef ref, int index);   // index 1..3
 void SetGradientColour(ControlRef ref, int index, quint32 colour);
+// Whether assistive technologies are told the label is selected.
+void SetSelectedState(ControlRef ref, bool selected);
 
 // Windows' client area and the screen.
 int ClientWidth(ControlRef window);

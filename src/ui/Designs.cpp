@@ -1,4 +1,6 @@
 // The two designed windows, built as their design tables give them.
+#include "ui/Accessible.h"
+#include "ui/BoardView.h"
 #include "ui/Control.h"
 #include "ui/Menu.h"
 #include "ui/MenuBuilder.h"
@@ -112,8 +114,17 @@ ControlRef BuildMainWindow() {
 
     auto* steps = new StepsBox(window);
     steps->setGeometry(472, 0, 64, 360);
+    steps->setAccessibleName(QStringLiteral("步骤"));
     rt::Register(steps, Design::Main, QStringLiteral("编辑框步骤"),
                  &DesignHandlers(Design::Main, QStringLiteral("编辑框步骤")), ref.id());
+
+    // The board as one control for the keyboard: ten rows of ten cells the
+    // template's size. After the steps box in the focus chain, so the steps
+    // box keeps the start-up focus.
+    auto* board = new BoardView(window, 10, 10, templ->size());
+    rt::Register(board, Design::Main, QStringLiteral("棋盘"), &DesignHandlers(Design::Main, QStringLiteral("棋盘")),
+                 ref.id());
+    InstallAccessibility();
 
     AttachMainMenu(window);
     window->setWindowIcon(QIcon(QPixmap::fromImage(icon.get())));

@@ -133,7 +133,9 @@ void SetMenuHandler(MenuItem item, std::function<void()> handler) {
     MenuHandlers()[item] = std::move(handler);
 }
 
-void PopupMenu(ControlRef window, MenuItem item) {
+void PopupMenu(ControlRef window, MenuItem item) { PopupMenuAt(window, item, kKeep, kKeep); }
+
+void PopupMenuAt(ControlRef window, MenuItem item, int left, int top) {
     QWidget* owner = rt::Widget(window);
     QAction* root = Action(item);
     if (!owner || !root || !root->menu() || !RootMenu()) return;
@@ -144,7 +146,7 @@ void PopupMenu(ControlRef window, MenuItem item) {
         if (it.value() && it.value()->isCheckable()) checks[it.key()] = it.value()->isChecked();
     QAction* chosen = nullptr;
     if (PopupHook()) chosen = PopupHook()(menu);
-    else chosen = menu->exec(QCursor::pos() + QPoint(3, 3));
+    else chosen = menu->exec((left == kKeep ? QCursor::pos() : owner->mapToGlobal(QPoint(left, top))) + QPoint(3, 3));
     for (auto it = checks.cbegin(); it != checks.cend(); ++it) SetMenuChecked(it.key(), it.value());
     // The popup has closed; the window may have gone while it was open.
     if (!chosen || !menu || rt::WidgetQuiet(window) != owner) return;

@@ -30,3 +30,5 @@ void SetMenuHandler(MenuItem item, std::function<void()> handler);
 // Pops up the item's children 3 px right of and below the pointer; returns
 // when the popup closes. A chosen item's handler runs after it has closed.
 void PopupMenu(ControlRef window, MenuItem item);
+// The same at a point of the window's client area (the keyboard's popup).
+void PopupMenuAt(ControlRef window, MenuItem item, int left, int top);

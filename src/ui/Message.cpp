@@ -102,6 +102,8 @@ int ShowMessage(const QString& text, int style, const QString& title) {
                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     box->setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
     box->setText(ShownText(text));
+    // The title stays empty; assistive technologies read the text here too.
+    box->setAccessibleDescription(ShownText(text));
     box->setTextFormat(Qt::PlainText);
     box->setIcon((style & 48) == 48 ? QMessageBox::Warning
                  : (style & 16)    ? QMessageBox::Critical

@@ -1,5 +1,7 @@
 #include "ui/TileLabel.h"
 
+#include "ui/Accessible.h"
+#include "ui/BoardView.h"
 #include "ui/Registry.h"
 
 #include <QMouseEvent>
@@ -45,6 +47,21 @@ void PaintBorder(QPainter& p, const QRect& rect, int style) {
     case 6: ring(0, dark, dark); ring(1, shadow, shadow); break;
     default: break;
     }
+}
+
+// The keyboard's focus mark: a ring of black dashes on white, inside the
+// border. Unlike every other look it is black and white, so it shows on the
+// yellow, white and blue of a square and on the flash's random colours, and
+// it leaves the border, the colours and the caption as they are.
+void PaintFocusMark(QPainter& p, const QRect& rect) {
+    const QRect ring = rect.adjusted(4, 4, -5, -5);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.drawRect(ring);
+    QPen dashes(Qt::black, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    dashes.setDashPattern({2, 2});
+    p.setPen(dashes);
+    p.drawRect(ring);
 }
 
 QImage RenderFace(const Look& look) {
@@ -220,14 +237,41 @@ void TileLabel::paintEvent(QPaintEvent*) {
         face_ = SharedFace({size(), borderStyle_, gradientMode_, stops_, background_});
     QPainter p(this);
     p.drawImage(0, 0, face_);
-    if (caption_.isEmpty()) return;
-    const int b = borderWidth(borderStyle_);
-    const QRect client = rect().adjusted(b, b, -b, -b);
-    p.setFont(font_);
-    p.setPen(isEnabled() ? ToQColor(textColour_) : palette().color(QPalette::Disabled, QPalette::WindowText));
-    static constexpr Qt::Alignment kH[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    static constexpr Qt::Alignment kV[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
-    p.drawText(client, int(kH[std::clamp(hAlign_, 0, 2)] | kV[std::clamp(vAlign_, 0, 2)]), caption_);
+    if (!caption_.isEmpty()) {
+        const int b = borderWidth(borderStyle_);
+        const QRect client = rect().adjusted(b, b, -b, -b);
+        p.setFont(font_);
+        p.setPen(isEnabled() ? ToQColor(textColour_) : palette().color(QPalette::Disabled, QPalette::WindowText));
+        static constexpr Qt::Alignment kH[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        static constexpr Qt::Alignment kV[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+        p.drawText(client, int(kH[std::clamp(hAlign_, 0, 2)] | kV[std::clamp(vAlign_, 0, 2)]), caption_);
+    }
+    if (BoardView::marks(this)) PaintFocusMark(p, rect());
+}
+
+void TileLabel::setSelectedState(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    AnnounceSelected(this);
+}
+
+void TileLabel::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    // A moved opaque widget is copied, not repainted: a mark it wore would move with it.
+    if (BoardView::marks(this)) update();
+    BoardView::noticeSquare(this);
+}
+
+void TileLabel::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    BoardView::noticeSquare(this);
+}
+
+void TileLabel::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A square is hidden only as it is removed.
+    if (rt::RefOf(this).id() != 0 && BoardView::of(this)) AnnounceRemoved(this);
+    BoardView::noticeSquare(this);
 }
 
 void TileLabel::mousePressEvent(QMouseEvent* e) { e->accept(); }

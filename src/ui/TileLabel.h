@@ -33,6 +33,10 @@ public:
     void setCaptionFont(const QFont& font);
     void setAlignment(int horizontal, int vertical);   // 0 left/top, 1 centre, 2 right/bottom
 
+    // Told to assistive technologies; nothing visible.
+    bool selectedState() const { return selected_; }
+    void setSelectedState(bool selected);
+
     // Everything a copy takes from its template, apart from position.
     void copyLookFrom(const TileLabel& other);
 
@@ -49,6 +53,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void invalidateFace();
@@ -64,6 +71,7 @@ private:
     int vAlign_ = 1;
     QFont font_;
     QImage face_;   // background and border, rebuilt only on change
+    bool selected_ = false;
 };
 
 // Colour value (red + 256 green + 65536 blue) as a QColor.

@@ -1,5 +1,6 @@
 #include "ui/Widgets.h"
 
+#include "ui/Accessible.h"
 #include "ui/Registry.h"
 
 #include <QCloseEvent>
@@ -43,6 +44,11 @@ void GameWindow::noticeFrame() {
     QMetaObject::invokeMethod(this, [this] { rt::RaiseWith(this, &Handlers::framed); }, Qt::QueuedConnection);
 }
 
+void GameWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowTitleChange) AnnounceNameChanged(this);
+}
+
 void GameWindow::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void GameWindow::mouseReleaseEvent(QMouseEvent* e) {
@@ -56,6 +62,9 @@ void GameWindow::keyPressEvent(QKeyEvent* e) {
         close();
         return;
     }
+    // Keys its controls left (F1, the menu keys) go to the window's handler;
+    // held down, they count once.
+    if (!e->isAutoRepeat()) rt::RaiseWith(this, &Handlers::keyDown, VirtualKeyCode(e), ModifierState(e));
     QWidget::keyPressEvent(e);
 }
 
@@ -156,7 +165,20 @@ int VirtualKeyCode(const QKeyEvent* e) {
     case Qt::Key_Shift: return 16;
     case Qt::Key_Control: return 17;
     case Qt::Key_Alt: return 18;
-    default: return e->nativeVirtualKey() ? int(e->nativeVirtualKey()) : key;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Menu: return 93;
+    default:
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+        return e->nativeVirtualKey() ? int(e->nativeVirtualKey()) : key;
     }
 }
 
