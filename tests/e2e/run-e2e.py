@@ -1078,6 +1078,8 @@ def main():
             ("1b (second start: no rules box, MainWindow maps directly)", check_second_start),
             ("2 (01 then 91: title 01 + 91 = 92, square 92 removed, title restored)", check_move),
             ("3 (02 then 13: refused in the title)", check_refused),
+            ("9 (keyboard: Tab, arrows and Space play, refuse, Backspace cancels, Shift+F10 menu, Esc closes it)",
+             __import__("e2e_keyboard").check_keyboard_play),
             ("4 (tray icon click hides and shows MainWindow)", check_tray),
             ("4b (tray icon double-click: MainWindow ends shown)", check_tray_double_click),
             ("7 (steps box copied with Ctrl+A, Ctrl+C replays both lines with Ctrl+B)", check_copied_moves_replay),
