@@ -290,7 +290,7 @@ QString RandomMoveList() {
 
 enum Kind {
     kLeftClick, kPairClick, kRightClick, kHover, kMenu, kMenuByRightClick, kTray, kTraySignal, kCtrlB,
-    kControlButton, kControlClose, kAnswer, kInject, kRun, kEsc, kLateInput, kKindCount
+    kControlButton, kControlClose, kAnswer, kInject, kRun, kEsc, kLateInput, kKey, kKindCount
 };
 
 QString RandomMenuCaption() {
@@ -529,6 +529,31 @@ void LateInputStep() {
     }
 }
 
+// The keyboard: the board's keys, Tab between the board and the steps box,
+// F1 and the menu keys, sent to the board, the steps box or the window.
+void KeyStep() {
+    struct Press { Qt::Key key; Qt::KeyboardModifiers modifiers; const char* name; double weight; };
+    static const std::vector<Press> presses{
+        {Qt::Key_Left, {}, "Left", 6}, {Qt::Key_Right, {}, "Right", 6}, {Qt::Key_Up, {}, "Up", 6},
+        {Qt::Key_Down, {}, "Down", 6}, {Qt::Key_Space, {}, "Space", 8}, {Qt::Key_Return, {}, "Return", 4},
+        {Qt::Key_Backspace, {}, "Backspace", 3}, {Qt::Key_Delete, {}, "Delete", 2}, {Qt::Key_Tab, {}, "Tab", 3},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab", 2}, {Qt::Key_Menu, {}, "Menu", 1.5},
+        {Qt::Key_F10, Qt::ShiftModifier, "Shift+F10", 1.5}, {Qt::Key_F1, {}, "F1", 1}};
+    std::vector<double> weights;
+    for (const Press& p : presses) weights.push_back(p.weight);
+    const Press& p = presses[size_t(Weighted(weights))];
+    const int where = Rand(0, 9);
+    QWidget* target = where < 7 ? WidgetOf(NamedControl(Design::Main, QStringLiteral("棋盘")))
+                      : where < 9 ? WidgetOf(StepsBox())
+                                  : MainWidget();
+    if (!target) return Log(QStringLiteral("key %1: no window").arg(QLatin1String(p.name)));
+    if (p.key == Qt::Key_Menu || p.key == Qt::Key_F10) QueueMenu(RandomMenuCaption());
+    Log(QStringLiteral("key %1 to the %2").arg(QLatin1String(p.name),
+                                                where < 7 ? QStringLiteral("board") : where < 9 ? QStringLiteral("steps box")
+                                                                                                : QStringLiteral("window")));
+    QTest::keyClick(target, p.key, p.modifiers);
+}
+
 void RunKind(Kind kind) {
     ++m.totals.steps;
     switch (kind) {
@@ -548,6 +573,7 @@ void RunKind(Kind kind) {
     case kRun: return RunStep();
     case kEsc: return EscStep();
     case kLateInput: return LateInputStep();
+    case kKey: return KeyStep();
     case kKindCount: break;
     }
 }
@@ -572,6 +598,7 @@ void RandomStep() {
     w[kRun] = 8;
     w[kEsc] = m.starting ? 0 : 0.25;
     w[kLateInput] = m.starting ? 0 : 0.25;
+    w[kKey] = 10;
     RunKind(Kind(Weighted(w)));
 }
 
