@@ -269,8 +269,9 @@ void TileLabel::showEvent(QShowEvent* e) {
 
 void TileLabel::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    // A square is hidden only as it is removed.
-    if (rt::RefOf(this).id() != 0 && BoardView::of(this)) AnnounceRemoved(this);
+    // A square is hidden itself only as it is removed (hiding MainWindow
+    // from the tray hides none of them).
+    if (isHidden() && rt::RefOf(this).id() != 0 && BoardView::of(this)) AnnounceRemoved(this);
     BoardView::noticeSquare(this);
 }
 
