@@ -280,7 +280,8 @@ ControlList FindSquaresByNumber(int lo, int hi) {
         auto* label = e ? dynamic_cast<TileLabel*>(e->widget.data()) : nullptr;
         const QString tag = label ? label->tag() : e ? e->widget->property("tqTag").toString() : QString();
         const qint64 n = TagNumber(tag);
-        if (e && n >= lo && n <= hi) found.append(ControlRef(id));
+        // The board belongs to the window as its menu does: no search finds it.
+        if (e && n >= lo && n <= hi && !dynamic_cast<BoardView*>(e->widget.data())) found.append(ControlRef(id));
     }
     return ControlList(std::move(found));
 }
