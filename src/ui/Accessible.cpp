@@ -174,8 +174,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* board = dynamic_cast<BoardView*>(object)) return new BoardAccessible(board);
     if (auto* square = dynamic_cast<TileLabel*>(object); square && BoardView::of(square))
         return new SquareAccessible(square);
-    if (auto* window = dynamic_cast<GameWindow*>(object);
-        window && window->findChild<BoardView*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* window = dynamic_cast<GameWindow*>(object); window && BoardView::isIn(window))
         return new MainWindowAccessible(window);
     return nullptr;
 }

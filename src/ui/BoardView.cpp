@@ -84,6 +84,11 @@ BoardView* BoardView::of(const QWidget* label) {
     return board && label && board->parentWidget() == label->parentWidget() ? board : nullptr;
 }
 
+bool BoardView::isIn(const QWidget* window) {
+    const BoardView* board = Current();
+    return board && window && board->parentWidget() == window;
+}
+
 bool BoardView::marks(const TileLabel* label) {
     const BoardView* board = of(label);
     return board && board->hasFocus() && board->marked_ == label;

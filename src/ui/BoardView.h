@@ -33,6 +33,8 @@ public:
 
     // The board of a label's window, if it has one.
     static BoardView* of(const QWidget* label);
+    // Whether the window holds the board.
+    static bool isIn(const QWidget* window);
     // Whether the label wears the focus mark now.
     static bool marks(const TileLabel* label);
     // A label moved, was shown or hidden: the cursor's square may change.
