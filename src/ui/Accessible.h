@@ -2,8 +2,9 @@
 // see of MainWindow: a frame named by its caption holding the board, a table
 // "棋盘" of 10 x 10 cells whose squares are cells named by their captions
 // (focused, selected, disabled as they are, with a press action that clicks
-// them), and the steps box "步骤". Qt asks the factory only once an assistive
-// technology is listening, so none of this runs at start-up.
+// them), and the steps box "步骤". Qt 6.4 asks the factory for each widget it
+// shows even with no assistive technology listening, so it stays a few casts;
+// the announcements below do nothing unless one is.
 #pragma once
 
 class QWidget;
