@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -370,6 +371,98 @@ private Q_SLOTS:
             QVERIFY2(solver::WinsCleanly(whole, played.size()), qPrintable(QStringLiteral("seed %1").arg(seed)));
         }
         QVERIFY(won >= 10);
+    }
+
+    // Small endgames reached by legal play (a winning list cut at 88 to 95
+    // moves, then up to two random removals, so "100" is used, locked and
+    // free and many are lost), judged by the solver without a time limit and
+    // by searches that know only the rules: never "lost" where the rules find
+    // a win, every win replays, and a completion is at most 10 % longer than
+    // the shortest. The rules' searches have a budget; the few endgames they
+    // cannot settle in it are counted, not judged.
+    void verdictsAgreeWithTheRulesOnSmallEndgames() {
+        using solver::detail::PositionResult;
+        std::mt19937_64 random(19);
+        int won = 0, lost = 0, unsettled = 0, checked = 0;
+        std::vector<double> excess;  // completion length over the shortest, in percent
+        std::map<int, int> bySize;
+        for (uint64_t seed = 1; checked < 300; ++seed) {
+            const std::vector<Move> win = solver::Solve(Options(seed));
+            for (int cut = 88 + int(random() % 3); cut <= 95 && checked < 300; cut += 1 + int(random() % 3)) {
+                solver::Board board = solver::ReplayList({win.begin(), win.begin() + cut}).board;
+                for (int extra = int(random() % 3); extra > 0; --extra) {
+                    std::vector<Move> removing;
+                    solver::detail::ForEachPairInLine(board, [&](int a, int b) {
+                        if ((a == 100 || b == 100) && !board.HundredFree()) return;
+                        const int r = solver::SumResult(a, b);
+                        if (r != 100 && board.Present(r)) removing.push_back({a, b});
+                    });
+                    if (removing.empty()) break;
+                    const Move m = removing[random() % removing.size()];
+                    board.Apply(m.first, m.second);
+                }
+                // The simple proofs have fixtures of their own (proofsOfLoss).
+                if (board.Remaining() < 6 || board.Remaining() > 11 || solver::ProvenLoss(board) != solver::Loss::None)
+                    continue;
+                ++checked;
+                ++bySize[board.Remaining()];
+
+                solver::CompleteOptions options;
+                options.seconds = 0;  // steps alone: the same answer on any machine
+                options.nodeBudget = 200'000;
+                const solver::Completion c = solver::Complete(board, options);
+                QVERIFY2(c.status != solver::Completion::Undecided, qPrintable(QStringLiteral("endgame %1").arg(checked)));
+
+                // The rules' shortest win: every win removes the same squares,
+                // so the fewest swaps that remove nothing, tried upwards.
+                const int most = c.status == solver::Completion::Won ? solver::detail::QuietSwaps(board, c.moves) : 3;
+                int shortest = -1;
+                bool cutOff = false;
+                for (int limit = 0; limit <= most && shortest < 0; ++limit) {
+                    std::vector<Move> moves;
+                    solver::detail::Rng rng{1};
+                    solver::detail::Budget budget{20'000};
+                    const PositionResult r = solver::detail::PositionSearch(board, moves, rng, budget, false, limit);
+                    if (r.status == PositionResult::Wins) shortest = int(moves.size());
+                    cutOff |= budget.left == 0;
+                }
+                if (c.status == solver::Completion::Lost) {
+                    QVERIFY2(shortest < 0, qPrintable(QStringLiteral("lost (%1) but winnable").arg(int(c.loss))));
+                    std::vector<Move> moves;
+                    solver::detail::Rng rng{1};
+                    solver::detail::Budget budget{20'000};
+                    const PositionResult r = solver::detail::PositionSearch(board, moves, rng, budget, false);
+                    QVERIFY(r.status != PositionResult::Wins);
+                    (r.status == PositionResult::Lost ? lost : unsettled)++;
+                    continue;
+                }
+                solver::Board played = board;
+                for (const auto& [a, b] : c.moves) {
+                    const solver::Outcome out = played.Apply(a, b);
+                    QVERIFY(out.result != Result::Invalid && out.result != Result::Refused && !out.usedLockedHundred);
+                }
+                QVERIFY(played.won);
+                if (shortest < 0) {
+                    QVERIFY(cutOff);  // the completion itself is a win within the last limit
+                    ++unsettled;
+                    continue;
+                }
+                excess.push_back(100.0 * (int(c.moves.size()) - shortest) / shortest);
+                QVERIFY2(excess.back() <= 10.0,
+                         qPrintable(QStringLiteral("%1 moves, shortest %2").arg(c.moves.size()).arg(shortest)));
+                ++won;
+            }
+        }
+        std::sort(excess.begin(), excess.end());
+        QString sizes;
+        for (const auto& [size, n] : bySize) sizes += QStringLiteral(" %1:%2").arg(size).arg(n);
+        qInfo("%d endgames (squares:count%s): %d won and %d lost as the rules say, %d beyond the rules' budget; "
+              "completion over the shortest: median %.1f %%, max %.1f %%",
+              checked, qPrintable(sizes), won, lost, unsettled, excess.empty() ? 0.0 : excess[excess.size() / 2],
+              excess.empty() ? 0.0 : excess.back());
+        QVERIFY(won >= 50);
+        QVERIFY(lost >= 50);
+        QVERIFY(unsettled <= checked / 5);
     }
 
     void smallWinsUseSwapsThatRemoveNothing() {

@@ -44,8 +44,43 @@ void DropDetours(const Board& board, std::vector<Move>& moves) {
     }
 }
 
+// Looks for a win with fewer swaps that remove nothing than `moves` has,
+// allowing a few more at each try, each try on a share of the budget.
+void Shorten(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    constexpr uint64_t kTryNodes = 4000;
+    const int quiet = detail::QuietSwaps(board, moves);
+    for (const int limit : {0, 1, 2, 3, 5, 8, 13, 21}) {
+        if (limit >= quiet || budget.left == 0) return;
+        detail::Budget share = budget.Share(kTryNodes);
+        const uint64_t before = share.left;
+        std::vector<Move> shorter;
+        const bool won = detail::RemovalSearch(board, shorter, rng, share, limit) && Finishes(board, shorter);
+        budget.left -= std::min(budget.left, before - share.left);
+        if (won) {
+            moves = std::move(shorter);
+            return;
+        }
+    }
+    // None: at least the last squares, where the position search may have
+    // wandered, by a shortest way.
+    constexpr int kTail = 9;
+    constexpr uint64_t kTailNodes = 30000;
+    Board tail = board;
+    std::size_t at = 0;
+    while (at < moves.size() && tail.Remaining() > kTail) tail.Apply(moves[at].first, moves[at].second), ++at;
+    if (tail.won || budget.left == 0) return;
+    detail::Budget share = budget.Share(kTailNodes);
+    const uint64_t before = share.left;
+    std::vector<Move> end;
+    const bool won = detail::ShortWin(tail, end, rng, share).status == detail::PositionResult::Wins;
+    budget.left -= std::min(budget.left, before - share.left);
+    std::vector<Move> whole(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(at));
+    whole.insert(whole.end(), end.begin(), end.end());
+    if (won && whole.size() < moves.size() && Finishes(board, whole)) moves = std::move(whole);
+}
+
 // Squares left up to which every position that follows is tried at once.
-constexpr int kSmall = 7;
+constexpr int kSmall = 11;
 
 }  // namespace
 
@@ -80,7 +115,11 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         }
     }
     if (board.Remaining() > kSmall) {
-        if (FollowPlan(board, c.moves, rng, budget) && Finishes(board, c.moves)) {
+        // The removal search ends early when its moves run out; the planned
+        // walk, less thorough but freer, has the rest of the budget.
+        if ((RemovalSearch(board, c.moves, rng, budget) || FollowPlan(board, c.moves, rng, budget)) &&
+            Finishes(board, c.moves)) {
+            Shorten(board, c.moves, rng, budget);
             DropDetours(board, c.moves);
             c.status = Completion::Won;
             return c;
@@ -88,7 +127,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         c.moves.clear();
         return c;
     }
-    const PositionResult found = PositionSearch(board, c.moves, rng, budget);
+    const PositionResult found = ShortWin(board, c.moves, rng, budget);
     if (found.status == PositionResult::Wins && Finishes(board, c.moves)) {
         DropDetours(board, c.moves);
         c.status = Completion::Won;
@@ -104,6 +143,12 @@ Completion Search(const Board& board, const CompleteOptions& options) {
 }
 
 }  // namespace
+
+uint64_t NodesFor(double seconds) {
+    constexpr double kPerSecond = 1e6;
+    if (seconds <= 0) return UINT64_MAX;
+    return seconds >= 1e7 ? UINT64_MAX : static_cast<uint64_t>(seconds * kPerSecond);
+}
 
 Completion Complete(const Board& board, const CompleteOptions& options) {
     const auto cancelled = [&] { return options.cancel && options.cancel->load(); };

@@ -46,10 +46,14 @@ struct CompleteOptions {
     uint64_t nodeBudget = 1000000;
     // Wall-clock budget in seconds, beside the steps; 0 or less: no time limit.
     double seconds = 1.0;
-    // When set and true, the search stops within a few thousand steps and the
+    // When set and true, the search stops within a step or so and the
     // answer is Undecided (also when it is true from the start). Read only.
     const std::atomic<bool>* cancel = nullptr;
 };
+
+// The step budget that goes with a wall-clock budget of `seconds`: the
+// steps of about that long on a slow machine, so that the clock decides.
+uint64_t NodesFor(double seconds);
 
 struct Completion {
     enum Status { Won, Lost, Undecided } status = Undecided;
