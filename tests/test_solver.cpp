@@ -1,6 +1,7 @@
 // The solver library: its rules simulator against the game's rules and the
 // built-in solution, its model of the replay, the move lists it finds, its
 // proofs of loss; and tavmir-solve --from with tavmir-check as the judge.
+#include "support/SolverCases.h"
 #include "support/TestSupport.h"
 
 #include "solver/Complete.h"
@@ -12,8 +13,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <random>
@@ -21,6 +20,7 @@
 
 using solver::Move;
 using solver::Result;
+using namespace solvercases;
 
 Q_DECLARE_METATYPE(solver::Board)
 
@@ -42,22 +42,7 @@ const std::vector<Move> kBuiltIn = {
     {1, 99},
 };
 
-std::vector<Move> ParseMoves(const QString& text) {
-    std::vector<Move> moves;
-    for (const QString& line : text.split(u';')) {
-        const QStringList fields = line.split(u',');
-        moves.push_back({fields.value(0).trimmed().toInt(), fields.value(1).trimmed().toInt()});
-    }
-    return moves;
-}
 
-solver::SolveOptions Options(uint64_t seed, bool hundredOnce = false, std::optional<Move> first = {}) {
-    solver::SolveOptions options;
-    options.seed = seed;
-    options.hundredOnce = hundredOnce;
-    options.first = first;
-    return options;
-}
 
 int HundredUses(const std::vector<Move>& moves) {
     int uses = 0;
@@ -65,14 +50,6 @@ int HundredUses(const std::vector<Move>& moves) {
     return uses;
 }
 
-// A winning list of 99 moves, each removing a square, that a player could
-// click: "100" is never named while locked.
-void VerifyShortestWin(const std::vector<Move>& moves) {
-    QCOMPARE(moves.size(), std::size_t(99));
-    QVERIFY(solver::WinsCleanly(moves));
-    for (const solver::LineReplay& line : solver::ReplayList(moves).lines)
-        QVERIFY(line.outcome.result == Result::Removed || line.outcome.result == Result::Won);
-}
 
 std::vector<int> LinesWith(const solver::Replayed& r, Result result) {
     std::vector<int> lines;
@@ -82,19 +59,6 @@ std::vector<int> LinesWith(const solver::Replayed& r, Result result) {
     return lines;
 }
 
-// A board holding only the given squares, each at its cell (row * 10 + column).
-solver::Board BoardWith(const std::vector<std::pair<int, int>>& squares, int swapsSinceHundred) {
-    solver::Board board;
-    board.cellOf.fill(-1);
-    board.squareAt.fill(0);
-    for (const auto& [square, cell] : squares) {
-        board.cellOf[square] = int8_t(cell);
-        board.squareAt[cell] = uint8_t(square);
-    }
-    board.removedCount = solver::kSquares - int(squares.size());
-    board.swapsSinceHundred = swapsSinceHundred;
-    return board;
-}
 
 // Whether some order of removals wins, squares paired only when `joined`:
 // every square tried next, by a sum of two others or through a free "100".
@@ -119,19 +83,7 @@ bool AnyOrderWins(const std::vector<int>& squares, int lock, const std::function
     return memo[{squares, lock}] = wins;
 }
 
-struct Run {
-    int exitCode;
-    QByteArray out, err;
-};
 
-Run Execute(const char* program, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QString::fromUtf8(program), args);
-    if (!input.isNull()) p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(300000)) qFatal("%s did not finish", program);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 }  // namespace
 
@@ -373,98 +325,6 @@ private Q_SLOTS:
         QVERIFY(won >= 10);
     }
 
-    // Small endgames reached by legal play (a winning list cut at 88 to 95
-    // moves, then up to two random removals, so "100" is used, locked and
-    // free and many are lost), judged by the solver without a time limit and
-    // by searches that know only the rules: never "lost" where the rules find
-    // a win, every win replays, and a completion is at most 10 % longer than
-    // the shortest. The rules' searches have a budget; the few endgames they
-    // cannot settle in it are counted, not judged.
-    void verdictsAgreeWithTheRulesOnSmallEndgames() {
-        using solver::detail::PositionResult;
-        std::mt19937_64 random(19);
-        int won = 0, lost = 0, unsettled = 0, checked = 0;
-        std::vector<double> excess;  // completion length over the shortest, in percent
-        std::map<int, int> bySize;
-        for (uint64_t seed = 1; checked < 300; ++seed) {
-            const std::vector<Move> win = solver::Solve(Options(seed));
-            for (int cut = 88 + int(random() % 3); cut <= 95 && checked < 300; cut += 1 + int(random() % 3)) {
-                solver::Board board = solver::ReplayList({win.begin(), win.begin() + cut}).board;
-                for (int extra = int(random() % 3); extra > 0; --extra) {
-                    std::vector<Move> removing;
-                    solver::detail::ForEachPairInLine(board, [&](int a, int b) {
-                        if ((a == 100 || b == 100) && !board.HundredFree()) return;
-                        const int r = solver::SumResult(a, b);
-                        if (r != 100 && board.Present(r)) removing.push_back({a, b});
-                    });
-                    if (removing.empty()) break;
-                    const Move m = removing[random() % removing.size()];
-                    board.Apply(m.first, m.second);
-                }
-                // The simple proofs have fixtures of their own (proofsOfLoss).
-                if (board.Remaining() < 6 || board.Remaining() > 11 || solver::ProvenLoss(board) != solver::Loss::None)
-                    continue;
-                ++checked;
-                ++bySize[board.Remaining()];
-
-                solver::CompleteOptions options;
-                options.seconds = 0;  // steps alone: the same answer on any machine
-                options.nodeBudget = 200'000;
-                const solver::Completion c = solver::Complete(board, options);
-                QVERIFY2(c.status != solver::Completion::Undecided, qPrintable(QStringLiteral("endgame %1").arg(checked)));
-
-                // The rules' shortest win: every win removes the same squares,
-                // so the fewest swaps that remove nothing, tried upwards.
-                const int most = c.status == solver::Completion::Won ? solver::detail::QuietSwaps(board, c.moves) : 3;
-                int shortest = -1;
-                bool cutOff = false;
-                for (int limit = 0; limit <= most && shortest < 0; ++limit) {
-                    std::vector<Move> moves;
-                    solver::detail::Rng rng{1};
-                    solver::detail::Budget budget{20'000};
-                    const PositionResult r = solver::detail::PositionSearch(board, moves, rng, budget, false, limit);
-                    if (r.status == PositionResult::Wins) shortest = int(moves.size());
-                    cutOff |= budget.left == 0;
-                }
-                if (c.status == solver::Completion::Lost) {
-                    QVERIFY2(shortest < 0, qPrintable(QStringLiteral("lost (%1) but winnable").arg(int(c.loss))));
-                    std::vector<Move> moves;
-                    solver::detail::Rng rng{1};
-                    solver::detail::Budget budget{20'000};
-                    const PositionResult r = solver::detail::PositionSearch(board, moves, rng, budget, false);
-                    QVERIFY(r.status != PositionResult::Wins);
-                    (r.status == PositionResult::Lost ? lost : unsettled)++;
-                    continue;
-                }
-                solver::Board played = board;
-                for (const auto& [a, b] : c.moves) {
-                    const solver::Outcome out = played.Apply(a, b);
-                    QVERIFY(out.result != Result::Invalid && out.result != Result::Refused && !out.usedLockedHundred);
-                }
-                QVERIFY(played.won);
-                if (shortest < 0) {
-                    QVERIFY(cutOff);  // the completion itself is a win within the last limit
-                    ++unsettled;
-                    continue;
-                }
-                excess.push_back(100.0 * (int(c.moves.size()) - shortest) / shortest);
-                QVERIFY2(excess.back() <= 10.0,
-                         qPrintable(QStringLiteral("%1 moves, shortest %2").arg(c.moves.size()).arg(shortest)));
-                ++won;
-            }
-        }
-        std::sort(excess.begin(), excess.end());
-        QString sizes;
-        for (const auto& [size, n] : bySize) sizes += QStringLiteral(" %1:%2").arg(size).arg(n);
-        qInfo("%d endgames (squares:count%s): %d won and %d lost as the rules say, %d beyond the rules' budget; "
-              "completion over the shortest: median %.1f %%, max %.1f %%",
-              checked, qPrintable(sizes), won, lost, unsettled, excess.empty() ? 0.0 : excess[excess.size() / 2],
-              excess.empty() ? 0.0 : excess.back());
-        QVERIFY(won >= 50);
-        QVERIFY(lost >= 50);
-        QVERIFY(unsettled <= checked / 5);
-    }
-
     void smallWinsUseSwapsThatRemoveNothing() {
         // Neither 15 nor the pair 30, 70 is in line where needed; swapping 15
         // and 70 (85 is gone) puts 15 beside 100 and 70 beside 30.
@@ -476,30 +336,6 @@ private Q_SLOTS:
         for (const auto& [a, b] : c.moves) gone |= played.Apply(a, b).result == Result::Gone;
         QVERIFY(played.won);
         QVERIFY(gone);
-    }
-
-    // A cancel flag ends the search with no verdict, and so does a deadline
-    // already past. Without either, the same position is won.
-    void cancelAndDeadlineEndTheSearchUndecided() {
-        const std::vector<Move> win = solver::Solve(Options(11));
-        const solver::Board board = solver::ReplayList({win.begin(), win.begin() + 60}).board;
-        QCOMPARE(int(solver::Complete(board).status), int(solver::Completion::Won));
-
-        std::atomic<bool> cancel{true};
-        solver::CompleteOptions options;
-        options.cancel = &cancel;
-        solver::Completion c = solver::Complete(board, options);
-        QCOMPARE(int(c.status), int(solver::Completion::Undecided));
-        QVERIFY(c.moves.empty());
-
-        // A lost position too: cancelled means no answer at all.
-        const solver::Board lost = BoardWith({{1, 0}, {99, 1}, {5, 2}, {6, 3}}, 3);
-        QCOMPARE(int(solver::Complete(lost, options).status), int(solver::Completion::Undecided));
-
-        options.cancel = nullptr;
-        options.seconds = 1e-9;
-        c = solver::Complete(board, options);
-        QCOMPARE(int(c.status), int(solver::Completion::Undecided));
     }
 
     void everySeedGivesAShortestWin() {

@@ -4,7 +4,7 @@
 // undecided; the reason as solver::Loss; a completion's moves and how many
 // of them remove nothing), so the search's share of scripts/bench-solve
 // --from can be read apart from process start.
-// Usage: complete_positions [--budget SECONDS] [--seed N] FILE...
+// Usage: complete_positions [--budget SECONDS | --steps N] [--seed N] FILE...
 #include "solver/Complete.h"
 #include "solver/Replay.h"
 
@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc) {
             options.seconds = std::atof(argv[++i]);
             options.nodeBudget = solver::NodesFor(options.seconds);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {  // steps alone, no clock: for a busy machine
+            options.seconds = 0;
+            options.nodeBudget = std::strtoull(argv[++i], nullptr, 10);
             continue;
         }
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
