@@ -1,6 +1,6 @@
 // The search alone, in one process, on the games solve_positions writes:
 // one line per game, "microseconds verdict file squares-left reason moves
-// quiet" (verdict as tavmir-solve's exit status: 0 won, 1 lost, 3
+// quiet cpu-microseconds" (verdict as tavmir-solve's exit status: 0 won, 1 lost, 3
 // undecided; the reason as solver::Loss; a completion's moves and how many
 // of them remove nothing), so the search's share of scripts/bench-solve
 // --from can be read apart from process start.
@@ -9,6 +9,7 @@
 #include "solver/Replay.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
             solver::Move m{};
             if (std::sscanf(line.c_str(), "%d,%d", &m.first, &m.second) == 2) lines.push_back(m);
         }
+        const std::clock_t cpuStart = std::clock();  // beside the wall clock: the machine may be busy
         const auto start = std::chrono::steady_clock::now();
         const solver::Replayed replay = solver::ReplayList(lines);
         const solver::Completion c = solver::Complete(replay.board, options);
@@ -47,8 +49,9 @@ int main(int argc, char** argv) {
         solver::Board board = replay.board;
         int quiet = 0;
         for (const auto& [a, b] : c.moves) quiet += board.Apply(a, b).result == solver::Result::Gone;
-        std::printf("%lld %d %s %d %d %zu %d\n", static_cast<long long>(us), verdict, argv[i],
-                    replay.board.Remaining(), static_cast<int>(c.loss), c.moves.size(), quiet);
+        const long long cpuUs = static_cast<long long>(std::clock() - cpuStart) * 1000000 / CLOCKS_PER_SEC;
+        std::printf("%lld %d %s %d %d %zu %d %lld\n", static_cast<long long>(us), verdict, argv[i],
+                    replay.board.Remaining(), static_cast<int>(c.loss), c.moves.size(), quiet, cpuUs);
         std::fflush(stdout);
     }
     return 0;
