@@ -79,6 +79,9 @@ void Shorten(const Board& board, std::vector<Move>& moves, detail::Rng& rng, det
     if (won && whole.size() < moves.size() && Finishes(board, whole)) moves = std::move(whole);
 }
 
+// Squares left above which the planned walk alone looks for a win.
+constexpr int kCrowded = 40;
+
 // Squares left up to which every position that follows is tried at once.
 constexpr int kSmall = 11;
 
@@ -115,9 +118,12 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         }
     }
     if (board.Remaining() > kSmall) {
-        // The removal search ends early when its moves run out; the planned
-        // walk, less thorough but freer, has the rest of the budget.
-        if ((RemovalSearch(board, c.moves, rng, budget) || FollowPlan(board, c.moves, rng, budget)) &&
+        // On a crowded board the planned walk wins fast and the removal
+        // search wanders; late, the removal search's backtracking pays. It
+        // ends early when its moves run out: the planned walk has the rest.
+        const bool crowded = board.Remaining() > kCrowded;
+        if ((crowded ? FollowPlan(board, c.moves, rng, budget)
+                     : RemovalSearch(board, c.moves, rng, budget) || FollowPlan(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
             Shorten(board, c.moves, rng, budget);
             DropDetours(board, c.moves);
