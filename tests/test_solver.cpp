@@ -222,7 +222,7 @@ private Q_SLOTS:
         QFETCH(solver::Board, board);
         QFETCH(int, loss);
 
-        const solver::Completion c = solver::Complete(board);
+        const solver::Completion c = solver::Complete(board, StepsOnly());
         QCOMPARE(int(c.status), int(solver::Completion::Lost));
         QCOMPARE(int(c.loss), loss);
 
@@ -315,7 +315,7 @@ private Q_SLOTS:
         for (uint64_t seed = 1; seed <= 40; ++seed) {
             const std::vector<Move> played = solver::RandomGame(seed, 10 + int(seed * 37 % 85));
             const solver::Board board = solver::ReplayList(played).board;
-            const solver::Completion c = solver::Complete(board);
+            const solver::Completion c = solver::Complete(board, StepsOnly());
             if (c.status != solver::Completion::Won) continue;
             ++won;
             std::vector<Move> whole = played;
@@ -329,7 +329,7 @@ private Q_SLOTS:
         // Neither 15 nor the pair 30, 70 is in line where needed; swapping 15
         // and 70 (85 is gone) puts 15 beside 100 and 70 beside 30.
         const solver::Board board = BoardWith({{100, 0}, {30, 22}, {70, 8}, {15, 28}}, 3);
-        const solver::Completion c = solver::Complete(board);
+        const solver::Completion c = solver::Complete(board, StepsOnly());
         QCOMPARE(int(c.status), int(solver::Completion::Won));
         solver::Board played = board;
         bool gone = false;
@@ -402,7 +402,7 @@ private Q_SLOTS:
         for (const int cut : {1, 50, 70, 93}) games.emplace_back(win.begin(), win.begin() + cut);
         for (uint64_t seed = 1; games.size() < 7; ++seed) {
             std::vector<Move> game = solver::RandomGame(seed, 40 + int(seed % 50));
-            if (solver::Complete(solver::ReplayList(game).board).status == solver::Completion::Won)
+            if (solver::Complete(solver::ReplayList(game).board, StepsOnly()).status == solver::Completion::Won)
                 games.push_back(std::move(game));
         }
         for (std::size_t game = 0; game < games.size(); ++game) {
@@ -415,7 +415,9 @@ private Q_SLOTS:
                     if (board.Present(a) && board.Present(b) && !board.InLine(a, b))
                         refused = QByteArray::number(a) + ',' + QByteArray::number(b) + "\r\n";
             const QByteArray list = QByteArray::fromStdString(solver::FormatSteps(played)) + "0,5\r\n" + refused;
-            const Run solve = Execute(TQ_SOLVE_EXE, {QStringLiteral("--from"), QStringLiteral("-")}, list);
+            // No time limit: the steps decide, as in the choice of the games above.
+            const Run solve = Execute(TQ_SOLVE_EXE, {QStringLiteral("--budget"), QStringLiteral("0"),
+                                                     QStringLiteral("--from"), QStringLiteral("-")}, list);
             QVERIFY2(solve.exitCode == 0, solve.err.constData());
             QVERIFY(solve.out.startsWith(QByteArray::fromStdString(solver::FormatSteps(played))));
 

@@ -28,10 +28,10 @@ private Q_SLOTS:
     void cancelAndDeadlineEndTheSearchUndecided() {
         const std::vector<Move> win = solver::Solve(Options(11));
         const solver::Board board = solver::ReplayList({win.begin(), win.begin() + 60}).board;
-        QCOMPARE(int(solver::Complete(board).status), int(solver::Completion::Won));
+        QCOMPARE(int(solver::Complete(board, StepsOnly()).status), int(solver::Completion::Won));
 
         std::atomic<bool> cancel{true};
-        solver::CompleteOptions options;
+        solver::CompleteOptions options = StepsOnly();
         options.cancel = &cancel;
         solver::Completion c = solver::Complete(board, options);
         QCOMPARE(int(c.status), int(solver::Completion::Undecided));
@@ -81,9 +81,7 @@ private Q_SLOTS:
                 ++checked;
                 ++bySize[board.Remaining()];
 
-                solver::CompleteOptions options;
-                options.seconds = 0;  // steps alone: the same answer on any machine
-                options.nodeBudget = 200'000;
+                const solver::CompleteOptions options = StepsOnly(200'000);
                 const solver::Completion c = solver::Complete(board, options);
                 QVERIFY2(c.status != solver::Completion::Undecided, qPrintable(QStringLiteral("endgame %1").arg(checked)));
 

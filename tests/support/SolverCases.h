@@ -2,6 +2,7 @@
 // support library itself does not link the solver).
 #pragma once
 
+#include "solver/Complete.h"
 #include "solver/Replay.h"
 #include "solver/Solver.h"
 
@@ -23,6 +24,15 @@ inline std::vector<Move> ParseMoves(const QString& text) {
         moves.push_back({fields.value(0).trimmed().toInt(), fields.value(1).trimmed().toInt()});
     }
     return moves;
+}
+
+// Complete's options on steps alone, without the wall clock: the same
+// answer on any machine, under sanitizers and load too.
+inline solver::CompleteOptions StepsOnly(uint64_t steps = 1'000'000) {
+    solver::CompleteOptions options;
+    options.seconds = 0;
+    options.nodeBudget = steps;
+    return options;
 }
 
 inline solver::SolveOptions Options(uint64_t seed, bool hundredOnce = false, std::optional<Move> first = {}) {
