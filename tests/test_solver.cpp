@@ -1,6 +1,7 @@
 // The solver library: its rules simulator against the game's rules and the
 // built-in solution, its model of the replay, the move lists it finds, its
 // proofs of loss; and tavmir-solve --from with tavmir-check as the judge.
+#include "support/SolverCases.h"
 #include "support/TestSupport.h"
 
 #include "solver/Complete.h"
@@ -19,6 +20,7 @@
 
 using solver::Move;
 using solver::Result;
+using namespace solvercases;
 
 Q_DECLARE_METATYPE(solver::Board)
 
@@ -40,22 +42,7 @@ const std::vector<Move> kBuiltIn = {
     {1, 99},
 };
 
-std::vector<Move> ParseMoves(const QString& text) {
-    std::vector<Move> moves;
-    for (const QString& line : text.split(u';')) {
-        const QStringList fields = line.split(u',');
-        moves.push_back({fields.value(0).trimmed().toInt(), fields.value(1).trimmed().toInt()});
-    }
-    return moves;
-}
 
-solver::SolveOptions Options(uint64_t seed, bool hundredOnce = false, std::optional<Move> first = {}) {
-    solver::SolveOptions options;
-    options.seed = seed;
-    options.hundredOnce = hundredOnce;
-    options.first = first;
-    return options;
-}
 
 int HundredUses(const std::vector<Move>& moves) {
     int uses = 0;
@@ -63,14 +50,6 @@ int HundredUses(const std::vector<Move>& moves) {
     return uses;
 }
 
-// A winning list of 99 moves, each removing a square, that a player could
-// click: "100" is never named while locked.
-void VerifyShortestWin(const std::vector<Move>& moves) {
-    QCOMPARE(moves.size(), std::size_t(99));
-    QVERIFY(solver::WinsCleanly(moves));
-    for (const solver::LineReplay& line : solver::ReplayList(moves).lines)
-        QVERIFY(line.outcome.result == Result::Removed || line.outcome.result == Result::Won);
-}
 
 std::vector<int> LinesWith(const solver::Replayed& r, Result result) {
     std::vector<int> lines;
@@ -80,19 +59,6 @@ std::vector<int> LinesWith(const solver::Replayed& r, Result result) {
     return lines;
 }
 
-// A board holding only the given squares, each at its cell (row * 10 + column).
-solver::Board BoardWith(const std::vector<std::pair<int, int>>& squares, int swapsSinceHundred) {
-    solver::Board board;
-    board.cellOf.fill(-1);
-    board.squareAt.fill(0);
-    for (const auto& [square, cell] : squares) {
-        board.cellOf[square] = int8_t(cell);
-        board.squareAt[cell] = uint8_t(square);
-    }
-    board.removedCount = solver::kSquares - int(squares.size());
-    board.swapsSinceHundred = swapsSinceHundred;
-    return board;
-}
 
 // Whether some order of removals wins, squares paired only when `joined`:
 // every square tried next, by a sum of two others or through a free "100".
@@ -117,19 +83,7 @@ bool AnyOrderWins(const std::vector<int>& squares, int lock, const std::function
     return memo[{squares, lock}] = wins;
 }
 
-struct Run {
-    int exitCode;
-    QByteArray out, err;
-};
 
-Run Execute(const char* program, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QString::fromUtf8(program), args);
-    if (!input.isNull()) p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(300000)) qFatal("%s did not finish", program);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
 
 }  // namespace
 
@@ -268,7 +222,7 @@ private Q_SLOTS:
         QFETCH(solver::Board, board);
         QFETCH(int, loss);
 
-        const solver::Completion c = solver::Complete(board);
+        const solver::Completion c = solver::Complete(board, StepsOnly());
         QCOMPARE(int(c.status), int(solver::Completion::Lost));
         QCOMPARE(int(c.loss), loss);
 
@@ -361,7 +315,7 @@ private Q_SLOTS:
         for (uint64_t seed = 1; seed <= 40; ++seed) {
             const std::vector<Move> played = solver::RandomGame(seed, 10 + int(seed * 37 % 85));
             const solver::Board board = solver::ReplayList(played).board;
-            const solver::Completion c = solver::Complete(board);
+            const solver::Completion c = solver::Complete(board, StepsOnly());
             if (c.status != solver::Completion::Won) continue;
             ++won;
             std::vector<Move> whole = played;
@@ -375,7 +329,7 @@ private Q_SLOTS:
         // Neither 15 nor the pair 30, 70 is in line where needed; swapping 15
         // and 70 (85 is gone) puts 15 beside 100 and 70 beside 30.
         const solver::Board board = BoardWith({{100, 0}, {30, 22}, {70, 8}, {15, 28}}, 3);
-        const solver::Completion c = solver::Complete(board);
+        const solver::Completion c = solver::Complete(board, StepsOnly());
         QCOMPARE(int(c.status), int(solver::Completion::Won));
         solver::Board played = board;
         bool gone = false;
@@ -448,7 +402,7 @@ private Q_SLOTS:
         for (const int cut : {1, 50, 70, 93}) games.emplace_back(win.begin(), win.begin() + cut);
         for (uint64_t seed = 1; games.size() < 7; ++seed) {
             std::vector<Move> game = solver::RandomGame(seed, 40 + int(seed % 50));
-            if (solver::Complete(solver::ReplayList(game).board).status == solver::Completion::Won)
+            if (solver::Complete(solver::ReplayList(game).board, StepsOnly()).status == solver::Completion::Won)
                 games.push_back(std::move(game));
         }
         for (std::size_t game = 0; game < games.size(); ++game) {
@@ -461,7 +415,9 @@ private Q_SLOTS:
                     if (board.Present(a) && board.Present(b) && !board.InLine(a, b))
                         refused = QByteArray::number(a) + ',' + QByteArray::number(b) + "\r\n";
             const QByteArray list = QByteArray::fromStdString(solver::FormatSteps(played)) + "0,5\r\n" + refused;
-            const Run solve = Execute(TQ_SOLVE_EXE, {QStringLiteral("--from"), QStringLiteral("-")}, list);
+            // No time limit: the steps decide, as in the choice of the games above.
+            const Run solve = Execute(TQ_SOLVE_EXE, {QStringLiteral("--budget"), QStringLiteral("0"),
+                                                     QStringLiteral("--from"), QStringLiteral("-")}, list);
             QVERIFY2(solve.exitCode == 0, solve.err.constData());
             QVERIFY(solve.out.startsWith(QByteArray::fromStdString(solver::FormatSteps(played))));
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@
 namespace {
 
 const char* const kUsage = R"(Usage: tavmir-solve [--seed N] [--first A,B] [--hundred-once]
-       tavmir-solve [--seed N] --from FILE|-
+       tavmir-solve [--seed N] [--budget SECONDS] --from FILE|-
 
 Finds a shortest way to win TavmirQuenda: 99 moves that clear all 100
 squares, each move removing one square and the last one taking the final
@@ -42,10 +43,13 @@ already removed) are skipped, as when you answer Yes, and left out of the
 printed list; so are pairs the game refuses (not in one row or column) and
 lines after a won game, which are not played. The finishing moves never
 click "100" while it is locked, and may swap two squares whose sum's square
-is already gone (nothing is removed) to bring others into line.
+is already gone (nothing is removed) to bring others into line. Of many
+skipped or refused lines only the first few are told, then how many more.
 
 Options:
   --from FILE|-    finish the game of this move list (see above)
+  --budget SECONDS with --from, search at most this long (default 1; a
+                   decimal such as 0.5 or 10); 0 means no time limit
   --seed N         which list to find: a whole number, 0 or more (default 1)
   --first A,B      start the list with the move A,B; the squares A and B
                    must share a row or a column on the starting board
@@ -104,34 +108,41 @@ std::string WhyNot(const solver::Move& first, bool hundredOnce) {
 
 void Say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
-std::string Numbers(const std::vector<int>& squares) {
-    std::string text;
-    for (const int s : squares) text += (text.empty() ? "" : ", ") + std::to_string(s);
-    return text;
-}
-
-// What the replay made of the lines that did not simply play one exchange.
+// What the replay made of the lines that did not simply play one exchange:
+// the first few skipped or refused lines, then how many more.
 void TellSkippedLines(const std::vector<solver::Move>& lines, const solver::Replayed& replay) {
+    constexpr int kTold = 10;
     bool outOfStep = false;
+    int told = 0, untold = 0;
+    const auto note = [&](const std::string& text) {
+        if (told < kTold) ++told, Say(text);
+        else ++untold;
+    };
+    const auto tellUntold = [&] {
+        if (untold)
+            Say("另有 " + std::to_string(untold) + " 行同样被跳过或拒绝。/ " + std::to_string(untold) +
+                " more lines were skipped or refused likewise.");
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const solver::LineReplay& r = replay.lines[i];
         const std::string n = std::to_string(i + 1);
         switch (r.kind) {
         case solver::LineReplay::OutOfRange:
-            Say("第 " + n + " 行已跳过：数字超出范围（1 到 100）。/ Line " + n +
+            note("第 " + n + " 行已跳过：数字超出范围（1 到 100）。/ Line " + n +
                 " skipped: a number outside 1 to 100.");
             break;
         case solver::LineReplay::Missing:
-            Say("第 " + n + " 行已跳过：方格 " + std::to_string(r.missing) + " 已不存在。/ Line " + n +
+            note("第 " + n + " 行已跳过：方格 " + std::to_string(r.missing) + " 已不存在。/ Line " + n +
                 " skipped: square " + std::to_string(r.missing) + " is already gone.");
             break;
         case solver::LineReplay::AfterWin:
+            tellUntold();
             Say("第 " + n + " 行起不再演示：游戏已在第 " + std::to_string(replay.wonAtLine) + " 行获胜。/ Lines from " +
                 n + " on are not played: the game was won at line " + std::to_string(replay.wonAtLine) + ".");
             return;
         case solver::LineReplay::Played:
             if (r.pair && r.outcome.result == solver::Result::Refused)
-                Say("第 " + n + " 行被拒绝：" + std::to_string(r.pair->first) + " 和 " + std::to_string(r.pair->second) +
+                note("第 " + n + " 行被拒绝：" + std::to_string(r.pair->first) + " 和 " + std::to_string(r.pair->second) +
                     " 不在同一行或同一列。/ Line " + n + " refused: " + std::to_string(r.pair->first) + " and " +
                     std::to_string(r.pair->second) + " share neither row nor column.");
             if (!outOfStep && !r.InStep(lines[i])) {
@@ -143,60 +154,7 @@ void TellSkippedLines(const std::vector<solver::Move>& lines, const solver::Repl
             break;
         }
     }
-}
-
-std::string LossReason(const solver::Board& board, const solver::Completion& c) {
-    using solver::Loss;
-    const int left = board.Remaining();
-    std::vector<int> squares;
-    for (int s = 1; s <= solver::kSquares; ++s)
-        if (board.Present(s)) squares.push_back(s);
-    const int lock = std::min(board.swapsSinceHundred, 3);
-    const std::string tried = std::to_string(c.tried);
-    switch (c.loss) {
-    case Loss::LastSquares:
-        if (left < 2)
-            return "只剩一个方格（" + Numbers(squares) + "），凑不成最后一对。\nOnly one square is left (" +
-                   Numbers(squares) + "): there is no final pair.";
-        if (squares[0] + squares[1] != solver::kHundred)
-            return "只剩两个方格 " + Numbers(squares) + "，它们相加不等于 100。\nOnly two squares are left (" +
-                   Numbers(squares) + ") and they do not add up to 100.";
-        return "只剩两个方格 " + Numbers(squares) + "，但它们不在同一行或同一列，无法对调。\nOnly two squares are left (" +
-               Numbers(squares) + ") and they share neither row nor column, so they cannot be swapped.";
-    case Loss::HundredGone:
-        return "100 已被消去：最后一对之前，必须用两个相加等于 100 的方格消去 100。\nSquare 100 is gone: a game is "
-               "won only by taking 100 with two squares that add up to 100, just before those two vanish.";
-    case Loss::NoPairTo100:
-        return "剩下的方格中没有两个相加等于 100（例如 1 和 99），而最后一对必须相加等于 100。\nNo two squares left add "
-               "up to 100 (such as 1 and 99), and the final pair must.";
-    case Loss::HundredLocked:
-        return "100 已锁定，还要再消去 " + std::to_string(3 - lock) + " 个方格才会解锁；但剩下 " + std::to_string(left) +
-               " 个方格时，消去后只剩 3 个方格的那一步必须用 100，来得更早。\nSquare 100 is locked until " +
-               std::to_string(3 - lock) + " more removing swaps without it, but with " + std::to_string(left) +
-               " squares left the swap that leaves three squares must use 100, and it comes sooner.";
-    case Loss::Strays: {
-        const std::vector<int> strays = solver::Strays(board);
-        const std::string uses = std::to_string(solver::HundredUsesLeft(left, lock));
-        return "方格 " + Numbers(strays) + " 都不是另外两个方格（100 除外）之和，只能用 100 消去（最多留两个作最后一对），"
-               "而 100 最多还能用 " + uses + " 次。\nSquares " + Numbers(strays) +
-               " are each the sum of no two other squares (100 aside), so only 100 can take them (two may stay as the "
-               "final pair), and 100 can be used at most " + uses + " more times.";
-    }
-    case Loss::NoRemovalOrder:
-        return "即使任意两个方格都能对调，也没有一种消去次序能赢（已试遍 " + tried +
-               " 种方格组合）。\nEven if any two squares could be swapped, no order of removals wins (all " + tried +
-               " sets of squares that can follow were tried).";
-    case Loss::Apart:
-        return "方格只能在自己的一组格子（由同一行或同一列连在一起的格子）里移动；即使同组的任意两个方格都能对调，"
-               "也没有一种消去次序能赢（已试遍 " + tried + " 种方格组合）。\nSquares only ever move within their "
-               "group of cells (cells joined by shared rows and columns); even if any two squares of one group could "
-               "be swapped, no order of removals wins (all " + tried + " sets of squares that can follow were tried).";
-    case Loss::Exhausted:
-        return "此后能走到的全部 " + tried + " 个局面都已试过，没有一个能赢。\nAll " + tried +
-               " positions that can still be reached were tried: none wins.";
-    case Loss::None: break;
-    }
-    return {};
+    tellUntold();
 }
 
 int WriteList(const std::vector<solver::Move>& moves) {
@@ -208,7 +166,7 @@ int WriteList(const std::vector<solver::Move>& moves) {
     return 0;
 }
 
-int FinishGame(const QString& path, uint64_t seed) {
+int FinishGame(const QString& path, uint64_t seed, double seconds) {
     QFile file;
     const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
@@ -231,7 +189,17 @@ int FinishGame(const QString& path, uint64_t seed) {
 
     solver::CompleteOptions options;
     options.seed = seed;
-    const solver::Completion c = solver::Complete(replay.board, options);
+    options.seconds = seconds;
+    options.nodeBudget = solver::NodesFor(seconds);
+    solver::Completion c;
+    if (replay.board.removedCount == 0 && replay.swaps.empty()) {
+        // A new board: the shortest win there is, as without --from.
+        solver::SolveOptions fresh;
+        fresh.seed = seed;
+        c.moves = solver::Solve(fresh);
+        c.status = c.moves.empty() ? solver::Completion::Undecided : solver::Completion::Won;
+    }
+    if (c.status != solver::Completion::Won) c = solver::Complete(replay.board, options);
     switch (c.status) {
     case solver::Completion::Won: {
         std::vector<solver::Move> whole = replay.swaps;
@@ -248,12 +216,12 @@ int FinishGame(const QString& path, uint64_t seed) {
     }
     case solver::Completion::Lost:
         Say("这局已无法获胜。/ This game can no longer be won.");
-        Say(LossReason(replay.board, c));
+        Say(solver::LossReason(replay.board, c));
         return 1;
     case solver::Completion::Undecided: break;
     }
-    Say("在搜索限度内没有找到获胜的走法，也没能证明已无法获胜；可以换一个 --seed 再试。/ No way to win was found within "
-        "the search budget, and none was ruled out; another --seed may find one.");
+    Say("在搜索限度内没有找到获胜的走法，也没能证明已无法获胜；可以换一个 --seed 或用更大的 --budget 再试。/ No way to win "
+        "was found within the search budget, and none was ruled out; another --seed or a larger --budget may find one.");
     return 3;
 }
 
@@ -262,9 +230,11 @@ int FinishGame(const QString& path, uint64_t seed) {
 int main(int argc, char** argv) {
     solver::SolveOptions options;
     const char* from = nullptr;
+    double seconds = 1.0;
+    bool budgetGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takesValue = arg == "--seed" || arg == "--first" || arg == "--from";
+        const bool takesValue = arg == "--seed" || arg == "--first" || arg == "--from" || arg == "--budget";
         std::string_view value;
         if (takesValue) {
             if (i + 1 >= argc) return BadArguments(std::string(arg) + " needs a value.");
@@ -290,6 +260,13 @@ int main(int argc, char** argv) {
             options.hundredOnce = true;
         } else if (arg == "--from") {
             from = argv[i];
+        } else if (arg == "--budget") {
+            const std::string text(value);
+            char* end = nullptr;
+            seconds = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end || !(seconds >= 0) || seconds > 1e6)
+                return BadArguments("--budget needs a number of seconds from 0 to 1000000 (got '" + text + "').");
+            budgetGiven = true;
         } else {
             return BadArguments("unknown argument '" + std::string(arg) + "'.");
         }
@@ -298,8 +275,9 @@ int main(int argc, char** argv) {
     if (from) {
         if (options.first || options.hundredOnce)
             return BadArguments("--from does not go with --first or --hundred-once.");
-        return FinishGame(QString::fromLocal8Bit(from), options.seed);
+        return FinishGame(QString::fromLocal8Bit(from), options.seed, seconds);
     }
+    if (budgetGiven) return BadArguments("--budget goes with --from.");
 
     const std::vector<solver::Move> moves = solver::Solve(options);
     if (moves.empty()) {

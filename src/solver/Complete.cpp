@@ -44,12 +44,52 @@ void DropDetours(const Board& board, std::vector<Move>& moves) {
     }
 }
 
+// Looks for a win with fewer swaps that remove nothing than `moves` has,
+// allowing a few more at each try, each try on a share of the budget.
+void Shorten(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    constexpr uint64_t kTryNodes = 4000;
+    const int quiet = detail::QuietSwaps(board, moves);
+    for (const int limit : {0, 1, 2, 3, 5, 8, 13, 21}) {
+        if (limit >= quiet || budget.left == 0) return;
+        detail::Budget share = budget.Share(kTryNodes);
+        const uint64_t before = share.left;
+        std::vector<Move> shorter;
+        const bool won = detail::RemovalSearch(board, shorter, rng, share, limit) && Finishes(board, shorter);
+        budget.left -= std::min(budget.left, before - share.left);
+        if (won) {
+            moves = std::move(shorter);
+            return;
+        }
+    }
+    // None: at least the last squares, where the position search may have
+    // wandered, by a shortest way.
+    constexpr int kTail = 9;
+    constexpr uint64_t kTailNodes = 30000;
+    Board tail = board;
+    std::size_t at = 0;
+    while (at < moves.size() && tail.Remaining() > kTail) tail.Apply(moves[at].first, moves[at].second), ++at;
+    if (tail.won || budget.left == 0) return;
+    detail::Budget share = budget.Share(kTailNodes);
+    const uint64_t before = share.left;
+    std::vector<Move> end;
+    const bool won = detail::ShortWin(tail, end, rng, share).status == detail::PositionResult::Wins;
+    budget.left -= std::min(budget.left, before - share.left);
+    std::vector<Move> whole(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(at));
+    whole.insert(whole.end(), end.begin(), end.end());
+    if (won && whole.size() < moves.size() && Finishes(board, whole)) moves = std::move(whole);
+}
+
+// Squares left above which the planned walk alone looks for a win.
+constexpr int kCrowded = 40;
+
 // Squares left up to which every position that follows is tried at once.
-constexpr int kSmall = 7;
+constexpr int kSmall = 11;
 
 }  // namespace
 
-Completion Complete(const Board& board, const CompleteOptions& options) {
+namespace {
+
+Completion Search(const Board& board, const CompleteOptions& options) {
     using namespace detail;
     Completion c;
     if (board.won) {
@@ -61,6 +101,10 @@ Completion Complete(const Board& board, const CompleteOptions& options) {
         return c;
     }
     Budget budget{options.nodeBudget};
+    budget.cancel = options.cancel;
+    if (options.seconds > 0)
+        budget.deadline = Budget::Clock::now() + std::chrono::duration_cast<Budget::Clock::duration>(
+                                                     std::chrono::duration<double>(std::min(options.seconds, 1e6)));
     Rng rng{options.seed};
     if (board.Remaining() > 3) {  // with fewer, only the squares' places matter
         for (const bool apart : {false, true}) {
@@ -74,7 +118,14 @@ Completion Complete(const Board& board, const CompleteOptions& options) {
         }
     }
     if (board.Remaining() > kSmall) {
-        if (FollowPlan(board, c.moves, rng, budget) && Finishes(board, c.moves)) {
+        // On a crowded board the planned walk wins fast and the removal
+        // search wanders; late, the removal search's backtracking pays. It
+        // ends early when its moves run out: the planned walk has the rest.
+        const bool crowded = board.Remaining() > kCrowded;
+        if ((crowded ? FollowPlan(board, c.moves, rng, budget)
+                     : RemovalSearch(board, c.moves, rng, budget) || FollowPlan(board, c.moves, rng, budget)) &&
+            Finishes(board, c.moves)) {
+            Shorten(board, c.moves, rng, budget);
             DropDetours(board, c.moves);
             c.status = Completion::Won;
             return c;
@@ -82,7 +133,7 @@ Completion Complete(const Board& board, const CompleteOptions& options) {
         c.moves.clear();
         return c;
     }
-    const PositionResult found = PositionSearch(board, c.moves, rng, budget);
+    const PositionResult found = ShortWin(board, c.moves, rng, budget);
     if (found.status == PositionResult::Wins && Finishes(board, c.moves)) {
         DropDetours(board, c.moves);
         c.status = Completion::Won;
@@ -95,6 +146,21 @@ Completion Complete(const Board& board, const CompleteOptions& options) {
         }
     }
     return c;
+}
+
+}  // namespace
+
+uint64_t NodesFor(double seconds) {
+    constexpr double kPerSecond = 1e6;
+    if (seconds <= 0) return UINT64_MAX;
+    return seconds >= 1e7 ? UINT64_MAX : static_cast<uint64_t>(seconds * kPerSecond);
+}
+
+Completion Complete(const Board& board, const CompleteOptions& options) {
+    const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    if (cancelled()) return {};
+    Completion c = Search(board, options);
+    return cancelled() ? Completion{} : c;
 }
 
 }  // namespace solver

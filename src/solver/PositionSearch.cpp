@@ -1,15 +1,21 @@
 // The search over whole positions: every swap a player could make, those
-// that remove nothing included, each position visited once. When it ends
-// without a win and within its budget, every reachable position was tried.
+// that remove nothing included, each position visited once (rows, columns
+// and rows for columns merged). When it ends without a win and within its
+// budget, every reachable position was tried. With a limit on the swaps
+// that remove nothing, a position is visited again when it is reached with
+// more of them left; every win has the same number of removals, so the
+// least limit that wins gives a shortest win.
 #include "solver/SearchKit.h"
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace solver::detail {
 
 namespace {
+
+constexpr uint32_t kQuietRank = 3;
 
 struct Candidate {
     uint8_t a, b;
@@ -18,24 +24,16 @@ struct Candidate {
 
 class Positions {
 public:
-    Positions(std::vector<Move>& moves, Rng& rng, Budget& budget, bool invariants)
-        : moves_(moves), rng_(rng), budget_(budget), invariants_(invariants) {}
+    Positions(std::vector<Move>& moves, Rng& rng, Budget& budget, bool invariants, int quietLimit)
+        : moves_(moves), rng_(rng), budget_(budget), invariants_(invariants), quietLimit_(quietLimit) {}
 
     PositionResult Run(const Board& board) {
         const bool wins = Dfs(board);
-        return {wins ? PositionResult::Wins : cutOff_ ? PositionResult::Unknown : PositionResult::Lost,
-                seen_.size()};
+        const bool all = !cutOff_ && quietLimit_ < 0;
+        return {wins ? PositionResult::Wins : all ? PositionResult::Lost : PositionResult::Unknown, seen_.size()};
     }
 
 private:
-    // The squares' places and the lock: all that decides what follows.
-    static std::string Key(const Board& board) {
-        std::string key(1, static_cast<char>(std::min(board.swapsSinceHundred, 3)));
-        for (int s = 1; s <= kSquares; ++s)
-            if (board.Present(s)) key += {static_cast<char>(s), static_cast<char>(board.cellOf[s])};
-        return key;
-    }
-
     // Removals first, the final pair before all; then swaps that remove
     // nothing. The seed breaks ties.
     void Collect(const Board& board, std::vector<Candidate>& out) {
@@ -52,7 +50,7 @@ private:
             } else if (board.Present(r)) {
                 rank = a == kHundred || b == kHundred ? 2 : 1;
             } else {
-                rank = 3;
+                rank = kQuietRank;
             }
             out.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b), rank << 24 | rng_.Below(1u << 24)});
         });
@@ -64,22 +62,31 @@ private:
     bool Dfs(const Board& start) {
         struct Frame {
             Board board;
+            int quietLeft;
             std::vector<Candidate> candidates;
             std::size_t next = 0;
         };
         std::vector<Frame> stack;
-        auto enter = [&](const Board& board) {
+        auto enter = [&](const Board& board, int quietLeft) {
             if (board.won) return true;
-            if ((invariants_ && ProvenLoss(board) != Loss::None) || !seen_.insert(Key(board)).second) return false;
+            if (invariants_ && ProvenLoss(board) != Loss::None) return false;
+            const auto [at, fresh] = seen_.try_emplace(CanonicalKey(board), quietLeft);
+            if (!fresh) {
+                if (at->second >= quietLeft) return false;
+                at->second = quietLeft;
+            }
             if (!budget_.Spend()) {
                 cutOff_ = true;
                 return false;
             }
-            stack.push_back({board, {}, 0});
+            // No order of removals over numbers: nothing that follows wins.
+            if (invariants_ && board.Remaining() > 3 && PlanRemovals(board, true, budget_, rng_).status == RemovalPlan::Lost)
+                return false;
+            stack.push_back({board, quietLeft, {}, 0});
             Collect(board, stack.back().candidates);
             return false;
         };
-        if (enter(start)) return true;
+        if (enter(start, quietLimit_ < 0 ? 0 : quietLimit_)) return true;
         while (!stack.empty() && !cutOff_) {
             Frame& top = stack.back();
             if (top.next == top.candidates.size()) {
@@ -88,11 +95,14 @@ private:
                 continue;
             }
             const Candidate c = top.candidates[top.next++];
+            const bool quiet = c.key >> 24 == kQuietRank;
+            if (quiet && quietLimit_ >= 0 && top.quietLeft == 0) continue;
+            const int quietLeft = top.quietLeft - (quiet && quietLimit_ >= 0);
             Board next = top.board;
             next.Apply(c.a, c.b);
             moves_.push_back({c.a, c.b});
             const std::size_t depth = stack.size();
-            if (enter(next)) return true;
+            if (enter(next, quietLeft)) return true;
             if (stack.size() == depth) moves_.pop_back();  // not entered
         }
         return false;
@@ -102,15 +112,50 @@ private:
     Rng& rng_;
     Budget& budget_;
     const bool invariants_;
+    const int quietLimit_;  // negative: none
     bool cutOff_ = false;
-    std::unordered_set<std::string> seen_;
+    // The positions tried, with the most swaps removing nothing left there.
+    std::unordered_map<std::string, int> seen_;
 };
 
 }  // namespace
 
 PositionResult PositionSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
-                              bool invariants) {
-    return Positions(moves, rng, budget, invariants).Run(board);
+                              bool invariants, int quietLimit) {
+    return Positions(moves, rng, budget, invariants, quietLimit).Run(board);
+}
+
+int QuietSwaps(Board board, const std::vector<Move>& moves) {
+    int quiet = 0;
+    for (const auto& [a, b] : moves) quiet += board.Apply(a, b).result == Result::Gone;
+    return quiet;
+}
+
+namespace {
+constexpr uint64_t kShortenNodes = 20000;  // per try: a try that fails may go through many positions
+}
+
+PositionResult ShortWin(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget) {
+    const std::size_t base = moves.size();
+    PositionResult found = PositionSearch(board, moves, rng, budget);
+    if (found.status != PositionResult::Wins) return found;
+    std::vector<Move> win(moves.begin() + static_cast<std::ptrdiff_t>(base), moves.end());
+    // Fewer swaps that remove nothing, the least first: the first to win is shortest.
+    for (int limit = 0; limit < QuietSwaps(board, win) && budget.left > 0; ++limit) {
+        std::vector<Move> shorter;
+        Budget share = budget.Share(std::min<uint64_t>(budget.left / 2 + 1, kShortenNodes));
+        const uint64_t before = share.left;
+        const PositionResult r = PositionSearch(board, shorter, rng, share, true, limit);
+        budget.left -= std::min(budget.left, before - share.left);
+        if (r.status == PositionResult::Wins) {
+            win = std::move(shorter);
+            break;
+        }
+        if (r.status == PositionResult::Unknown && share.left == 0) break;
+    }
+    moves.resize(base);
+    moves.insert(moves.end(), win.begin(), win.end());
+    return found;
 }
 
 }  // namespace solver::detail

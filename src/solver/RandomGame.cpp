@@ -32,4 +32,24 @@ std::vector<Move> RandomGame(uint64_t seed, int removals) {
     return moves;
 }
 
+std::vector<Move> CarefulGame(uint64_t seed, int removals) {
+    using namespace detail;
+    Rng rng{seed};
+    Board board;
+    std::vector<Move> moves, choices;
+    for (int removed = 0; removed < removals; ++removed) {
+        choices.clear();
+        ForEachPairInLine(board, [&](int a, int b) {
+            const int r = SumResult(a, b);
+            if (a != kHundred && b != kHundred && r != kHundred && board.Present(r)) choices.push_back({a, b});
+        });
+        if (choices.empty()) break;
+        Move m = choices[rng.Below(static_cast<uint32_t>(choices.size()))];
+        if (rng.Below(2)) std::swap(m.first, m.second);
+        board.Apply(m.first, m.second);
+        moves.push_back(m);
+    }
+    return moves;
+}
+
 }  // namespace solver

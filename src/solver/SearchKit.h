@@ -11,8 +11,12 @@
 #include "solver/Complete.h"
 #include "solver/Solver.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -34,10 +38,29 @@ struct Rng {
     uint32_t Below(uint32_t n) { return static_cast<uint32_t>((Next() >> 32) * n >> 32); }
 };
 
-// Search effort shared by the strategies of one Solve call.
+// Search effort shared by the strategies of one call: steps, and optionally
+// a wall-clock deadline and a cancel flag, looked at every step (a step costs
+// microseconds, some of the removal search's far more; the clock, a few
+// nanoseconds).
 struct Budget {
+    using Clock = std::chrono::steady_clock;
     uint64_t left;
-    bool Spend() { return left > 0 && (--left, true); }
+    Clock::time_point deadline = Clock::time_point::max();
+    const std::atomic<bool>* cancel = nullptr;
+
+    bool Spend() {
+        if (left == 0) return false;
+        --left;
+        Stopped();  // this step is granted; once stopped, no other
+        return true;
+    }
+    // Out of time or cancelled: the budget is spent at once.
+    bool Stopped() {
+        if ((cancel && cancel->load(std::memory_order_relaxed)) || Clock::now() >= deadline) left = 0;
+        return left == 0;
+    }
+    // A share of at most `steps` that keeps the deadline and the flag.
+    Budget Share(uint64_t steps) const { return {std::min(steps, left), deadline, cancel}; }
 };
 
 // A set of squares 1..100.
@@ -142,8 +165,26 @@ struct PositionResult {
     enum Status { Wins, Lost, Unknown } status;
     uint64_t tried;
 };
+// With `quietLimit` 0 or more, only wins with at most that many swaps that
+// remove nothing are looked for, and a search that ends finds none: Unknown.
 PositionResult PositionSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
-                              bool invariants = true);
+                              bool invariants = true, int quietLimit = -1);
+// PositionSearch, and when it wins, a win with the fewest swaps that remove
+// nothing that the budget lets it find.
+PositionResult ShortWin(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
+// How many of the moves, played from `board`, remove nothing.
+int QuietSwaps(Board board, const std::vector<Move>& moves);
+
+// One key for a position and every position that differs from it only by an
+// order of rows, of columns, or rows for columns (see Symmetry.cpp): the
+// squares' lines and the lock, exactly (no hash stands in for it).
+std::string CanonicalKey(const Board& board);
+
+// The search from a game in progress, removal by removal (see
+// RemovalSearch.cpp): no proofs, only wins; a win's moves are appended.
+// With `quietLimit` 0 or more, only wins with at most that many swaps that
+// remove nothing.
+bool RemovalSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int quietLimit = -1);
 
 // The search from a game in progress (see FollowPlan.cpp): no proofs, only wins.
 bool FollowPlan(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);

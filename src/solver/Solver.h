@@ -80,4 +80,9 @@ std::string FormatSteps(const std::vector<Move>& moves);
 // in a row. Fewer removals when even those run out.
 std::vector<Move> RandomGame(uint64_t seed, int removals);
 
+// A careful player's game from a new board: only removing moves, never one
+// naming "100" or adding up to 100, each chosen evenly among those in line;
+// it stops after `removals` or when no such move stands in line.
+std::vector<Move> CarefulGame(uint64_t seed, int removals);
+
 }  // namespace solver

@@ -1,0 +1,170 @@
+// The solver's answers on hard and small endgames: a cancel flag and a
+// deadline, verdicts and completion lengths against searches that know only
+// the rules, and tavmir-solve --from on a new board, on many skipped lines
+// and with --budget.
+#include "support/SolverCases.h"
+#include "support/TestSupport.h"
+
+#include "solver/Complete.h"
+#include "solver/Replay.h"
+#include "solver/SearchKit.h"
+#include "solver/Solver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <random>
+
+using solver::Move;
+using solver::Result;
+using namespace solvercases;
+
+class SolverEndgamesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A cancel flag ends the search with no verdict, and so does a deadline
+    // already past. Without either, the same position is won.
+    void cancelAndDeadlineEndTheSearchUndecided() {
+        const std::vector<Move> win = solver::Solve(Options(11));
+        const solver::Board board = solver::ReplayList({win.begin(), win.begin() + 60}).board;
+        QCOMPARE(int(solver::Complete(board, StepsOnly()).status), int(solver::Completion::Won));
+
+        std::atomic<bool> cancel{true};
+        solver::CompleteOptions options = StepsOnly();
+        options.cancel = &cancel;
+        solver::Completion c = solver::Complete(board, options);
+        QCOMPARE(int(c.status), int(solver::Completion::Undecided));
+        QVERIFY(c.moves.empty());
+
+        // A lost position too: cancelled means no answer at all.
+        const solver::Board lost = BoardWith({{1, 0}, {99, 1}, {5, 2}, {6, 3}}, 3);
+        QCOMPARE(int(solver::Complete(lost, options).status), int(solver::Completion::Undecided));
+
+        options.cancel = nullptr;
+        options.seconds = 1e-9;
+        c = solver::Complete(board, options);
+        QCOMPARE(int(c.status), int(solver::Completion::Undecided));
+    }
+
+    // Small endgames reached by legal play (a winning list cut at 88 to 95
+    // moves, then up to two random removals, so "100" is used, locked and
+    // free and many are lost), judged by the solver without a time limit and
+    // by searches that know only the rules: never "lost" where the rules find
+    // a win, every win replays, and a completion is at most 10 % longer than
+    // the shortest. The rules' searches have a budget; the few endgames they
+    // cannot settle in it are counted, not judged (at most a quarter).
+    // (Slow under sanitizers: its executable has a longer time limit.)
+    void verdictsAgreeWithTheRulesOnSmallEndgames() {
+        using solver::detail::PositionResult;
+        constexpr uint64_t kRulesSteps = 10'000;  // per search that knows only the rules
+        std::mt19937_64 random(19);
+        int won = 0, lost = 0, unsettled = 0, checked = 0;
+        std::vector<double> excess;  // completion length over the shortest, in percent
+        std::map<int, int> bySize;
+        for (uint64_t seed = 1; checked < 300; ++seed) {
+            const std::vector<Move> win = solver::Solve(Options(seed));
+            for (int cut = 88; cut <= 95 && checked < 300; ++cut) {
+                solver::Board board = solver::ReplayList({win.begin(), win.begin() + cut}).board;
+                for (int extra = int(random() % 3); extra > 0; --extra) {
+                    std::vector<Move> removing;
+                    solver::detail::ForEachPairInLine(board, [&](int a, int b) {
+                        if ((a == 100 || b == 100) && !board.HundredFree()) return;
+                        const int r = solver::SumResult(a, b);
+                        if (r != 100 && board.Present(r)) removing.push_back({a, b});
+                    });
+                    if (removing.empty()) break;
+                    const Move m = removing[random() % removing.size()];
+                    board.Apply(m.first, m.second);
+                }
+                // The simple proofs have fixtures of their own (proofsOfLoss).
+                if (board.Remaining() < 6 || board.Remaining() > 11 || solver::ProvenLoss(board) != solver::Loss::None)
+                    continue;
+                ++checked;
+                ++bySize[board.Remaining()];
+
+                const solver::CompleteOptions options = StepsOnly(200'000);
+                const solver::Completion c = solver::Complete(board, options);
+                QVERIFY2(c.status != solver::Completion::Undecided, qPrintable(QStringLiteral("endgame %1").arg(checked)));
+
+                // The rules' shortest win: every win removes the same squares,
+                // so the fewest swaps that remove nothing, tried upwards.
+                const int most = c.status == solver::Completion::Won ? solver::detail::QuietSwaps(board, c.moves) : 3;
+                int shortest = -1;
+                bool cutOff = false;
+                for (int limit = 0; limit <= most && shortest < 0; ++limit) {
+                    std::vector<Move> moves;
+                    solver::detail::Rng rng{1};
+                    solver::detail::Budget budget{kRulesSteps};
+                    const PositionResult r = solver::detail::PositionSearch(board, moves, rng, budget, false, limit);
+                    if (r.status == PositionResult::Wins) shortest = int(moves.size());
+                    cutOff |= budget.left == 0;
+                }
+                if (c.status == solver::Completion::Lost) {
+                    QVERIFY2(shortest < 0, qPrintable(QStringLiteral("lost (%1) but winnable").arg(int(c.loss))));
+                    std::vector<Move> moves;
+                    solver::detail::Rng rng{1};
+                    solver::detail::Budget budget{kRulesSteps};
+                    const PositionResult r = solver::detail::PositionSearch(board, moves, rng, budget, false);
+                    QVERIFY(r.status != PositionResult::Wins);
+                    (r.status == PositionResult::Lost ? lost : unsettled)++;
+                    continue;
+                }
+                solver::Board played = board;
+                for (const auto& [a, b] : c.moves) {
+                    const solver::Outcome out = played.Apply(a, b);
+                    QVERIFY(out.result != Result::Invalid && out.result != Result::Refused && !out.usedLockedHundred);
+                }
+                QVERIFY(played.won);
+                if (shortest < 0) {
+                    QVERIFY(cutOff);  // the completion itself is a win within the last limit
+                    ++unsettled;
+                    continue;
+                }
+                excess.push_back(100.0 * (int(c.moves.size()) - shortest) / shortest);
+                QVERIFY2(excess.back() <= 10.0,
+                         qPrintable(QStringLiteral("%1 moves, shortest %2").arg(c.moves.size()).arg(shortest)));
+                ++won;
+            }
+        }
+        std::sort(excess.begin(), excess.end());
+        QString sizes;
+        for (const auto& [size, n] : bySize) sizes += QStringLiteral(" %1:%2").arg(size).arg(n);
+        qInfo("%d endgames (squares:count%s): %d won and %d lost as the rules say, %d beyond the rules' budget; "
+              "completion over the shortest: median %.1f %%, max %.1f %%",
+              checked, qPrintable(sizes), won, lost, unsettled, excess.empty() ? 0.0 : excess[excess.size() / 2],
+              excess.empty() ? 0.0 : excess.back());
+        QVERIFY(won >= 50);
+        QVERIFY(lost >= 50);
+        QVERIFY(unsettled <= checked / 4);
+    }
+
+    // An empty list is a new board: the shortest win, 99 moves. Thousands of
+    // skipped lines are told ten at a time, then counted. --budget takes
+    // seconds, and only with --from.
+    void newBoardsSkippedLinesAndBudget() {
+        const Run fresh = Execute(TQ_SOLVE_EXE, {QStringLiteral("--from"), QStringLiteral("-")}, QByteArray(""));
+        QCOMPARE(fresh.exitCode, 0);
+        const QString lines = QString::fromLatin1(fresh.out.trimmed()).replace(QStringLiteral("\r\n"), QStringLiteral(";"));
+        VerifyShortestWin(ParseMoves(lines));
+
+        const Run skipped = Execute(TQ_SOLVE_EXE, {QStringLiteral("--budget"), QStringLiteral("0.5"),
+                                                   QStringLiteral("--from"), QStringLiteral("-")},
+                                    QByteArray("0,101\r\n").repeated(5000));
+        QCOMPARE(skipped.exitCode, 0);
+        QCOMPARE(skipped.err.count("Line "), 10);
+        QVERIFY2(skipped.err.contains("4990 more lines"), skipped.err.constData());
+
+        const QString from = QStringLiteral("--from"), input = QStringLiteral("-"), budget = QStringLiteral("--budget");
+        for (const QStringList& args : {QStringList{budget, QStringLiteral("-1"), from, input},
+                                        QStringList{budget, QStringLiteral("abc"), from, input},
+                                        QStringList{budget, QStringLiteral("2")}}) {
+            const Run bad = Execute(TQ_SOLVE_EXE, args, QByteArray(""));
+            QCOMPARE(bad.exitCode, 2);
+            QVERIFY2(bad.err.contains("--budget"), bad.err.constData());
+        }
+    }
+};
+
+TQ_TEST_MAIN(SolverEndgamesTest)
+#include "test_solver_endgames.moc"
