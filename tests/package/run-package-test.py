@@ -17,7 +17,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import types
 
 SKIP = 77
 TOOLS = ["cmake", "cpack", "dpkg-deb", "dpkg-shlibdeps", "dpkg-buildflags", "file", "readelf", "lintian",
@@ -41,13 +40,10 @@ def run(args, **kw):
 
 
 def load_e2e():
-    """The end-to-end harness as a module; its functions read and write its globals."""
-    path = os.path.join(HERE, "..", "e2e", "run-e2e.py")
-    module = types.ModuleType("run_e2e")
-    module.__file__ = path
-    with open(path, encoding="utf-8") as source:
-        exec(compile(source.read(), path, "exec"), module.__dict__)
-    return module
+    """The end-to-end harness; its functions read and write its globals."""
+    sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+    import e2e
+    return e2e
 
 
 def build(source, build_dir, out_dir):
