@@ -14,6 +14,7 @@ from e2e import CheckFailed, log, run, spawn, wait_for
 
 # A tiling window manager: only a bar with a tray, dialogs and fixed-size windows float.
 I3_CONFIG = """\
+# i3 config file (v4)
 font pango:DejaVu Sans 10
 default_border normal
 default_floating_border normal
@@ -21,8 +22,6 @@ focus_follows_mouse no
 for_window [window_type="dialog"] floating enable
 for_window [window_type="utility"] floating enable
 bar {
-    tray_output primary
-    tray_output all
     status_command true
     position top
 }

@@ -159,9 +159,22 @@ def win_pid(wid):
 
 
 def frame_extents(wid):
-    """(left, right, top, bottom) that the window manager's frame adds."""
+    """(left, right, top, bottom) that the window manager's frame adds.
+
+    From _NET_FRAME_EXTENTS; a window manager that does not set it (i3) is
+    measured: its frame is the child of the root that holds the window.
+    """
     m = re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = (\d+), (\d+), (\d+), (\d+)", win_props(wid))
-    return tuple(int(v) for v in m.groups()) if m else None
+    if m:
+        return tuple(int(v) for v in m.groups())
+    if "_NET_FRAME_EXTENTS" in root_atoms("_NET_SUPPORTED"):
+        return None   # not set yet (or a window without a frame: frame_rect takes none)
+    with _Xlib() as x:
+        top = x.top_level(wid)
+    g, f = win_geometry(wid), win_geometry(top) if top else None
+    if not g or not f:
+        return None
+    return g[0] - f[0], f[0] + f[2] - g[0] - g[2], g[1] - f[1], f[1] + f[3] - g[1] - g[3]
 
 
 def win_name(wid):
@@ -363,7 +376,12 @@ def drag(x0, y0, x1, y1):
         run(["xdotool", "mousemove", str(int(x0 + (x1 - x0) * i / steps)), str(int(y0 + (y1 - y0) * i / steps))],
             timeout=5)
         time.sleep(0.05)
-    time.sleep(0.2)
+    # Some window managers move the frame on a timer: come to rest, nudge, then let go.
+    time.sleep(0.3)
+    run(["xdotool", "mousemove", str(int(x1) + 1), str(int(y1))], timeout=5)
+    time.sleep(0.1)
+    run(["xdotool", "mousemove", str(int(x1)), str(int(y1))], timeout=5)
+    time.sleep(0.3)
     run(["xdotool", "mouseup", "1"], timeout=5)
 
 

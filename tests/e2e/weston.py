@@ -38,7 +38,8 @@ class Session:
 
 def start():
     s = Session()
-    e2e.start_xvfb()
+    # Room around weston's window: the pointer has to enter it before weston follows it.
+    e2e.start_xvfb(e2e.SCREEN_W + 64, e2e.SCREEN_H + 64)
     s.outer = e2e.DISPLAY
     runtime = os.path.join(e2e.TMP, "weston-runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -113,6 +114,7 @@ def check_plays_a_move(game, s, figures):
         if not seen or seen[-1] != t:
             seen.append(t)
         return t == "01 + 91 = 92"
+    _enter(s)
     e2e.click(*outer_point(1))
     time.sleep(0.3)
     e2e.click(*outer_point(91))
@@ -125,6 +127,14 @@ def check_plays_a_move(game, s, figures):
         raise CheckFailed("expected the title back after the move; it is %r" % _title(game, s))
 
 
+def _enter(s):
+    """Moves the pointer out of weston's window and back in, so that weston takes it."""
+    run(["xdotool", "mousemove", "--sync", str(e2e.SCREEN_W + 32), str(e2e.SCREEN_H + 32)], timeout=5)
+    time.sleep(0.2)
+    run(["xdotool", "mousemove", "--sync", str(s.origin[0] + e2e.SCREEN_W // 2), str(s.origin[1] + 100)], timeout=5)
+    time.sleep(0.2)
+
+
 def _title(game, s):
     with _On(s.xwayland):
         return game.title()
@@ -132,7 +142,11 @@ def _title(game, s):
 
 def check_escape(game, s, figures):
     """Esc ends the program with 0."""
-    e2e.click(s.origin[0] + 10, s.origin[1] + 10)   # the keyboard focus stays on the game's window
+    with _On(s.xwayland):
+        x, y = game.client(*e2e.STEPS_BOX)
+    _enter(s)
+    e2e.click(s.origin[0] + x, s.origin[1] + y)   # the steps box: the keyboard focus in MainWindow
+    time.sleep(0.3)
     e2e.key("Escape")
     e2e.wait_exit_code(game, 15, "Esc in MainWindow under weston")
 
