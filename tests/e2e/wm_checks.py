@@ -3,6 +3,7 @@
 Each check takes the Game and a Run (the desktop and the figures measured
 there); check_boxes_on_top also runs in the single-start suite.
 """
+import re
 import time
 
 import desktops
@@ -21,6 +22,7 @@ class Run:
         self.desk = desk
         self.figures = {}
         self.ctl = None
+        self.shots = "wm-%s" % desk.name   # screenshot names begin with it
 
     def figure(self, name, value):
         self.figures[name] = value
@@ -32,6 +34,30 @@ def _actions(wid):
     if "_NET_WM_ALLOWED_ACTIONS" not in root_atoms("_NET_SUPPORTED"):
         return None
     return [a.replace("_NET_WM_ACTION_", "") for a in win_atoms(wid, "_NET_WM_ALLOWED_ACTIONS")]
+
+
+def shown_title(wid):
+    """The title as the window manager shows it: its visible name (kwin adds " <2>" to equal titles), else the name."""
+    rc, out = run(["xprop", "-id", str(wid), "_NET_WM_VISIBLE_NAME"])
+    m = re.search(r'= "(.*)"', out) if rc == 0 else None
+    return m.group(1) if m else win_name(wid)
+
+
+def black_block(shot, rect, side=12):
+    """Whether a side x side square of black pixels lies inside rect (left, top, right, bottom) of a screenshot."""
+    l, t, r, b = (max(0, rect[0]), max(0, rect[1]), min(shot.width, rect[2]), min(shot.height, rect[3]))
+    w, h = r - l, b - t
+    if w < side or h < side:
+        return False
+    sums = [[0] * (w + 1) for _ in range(h + 1)]
+    for y in range(h):
+        row = 0
+        for x in range(w):
+            row += 1 if max(shot.pixel(l + x, t + y)) <= 24 else 0
+            sums[y + 1][x + 1] = sums[y][x + 1] + row
+    full = side * side
+    return any(sums[y + side][x + side] - sums[y][x + side] - sums[y + side][x] + sums[y][x] == full
+               for y in range(h - side + 1) for x in range(w - side + 1))
 
 
 def above(top, others, what):
@@ -117,8 +143,13 @@ def check_popup_menu(game, run_):
     if not wid:
         raise CheckFailed("after a right-click on the board expected the popup menu within 5 s")
     g = win_geometry(wid)
-    run_.figure("popup menu offset from the pointer", (g[0] - x, g[1] - y))
+    offset = (g[0] - x, g[1] - y)
+    run_.figure("popup menu offset from the pointer", offset)
     screenshot("wm-%s-popup" % run_.desk.name, "the popup menu after a right-click on square 50")
+    if abs(offset[0] - 3) > 1 or abs(offset[1] - 3) > 1:
+        key("Escape")
+        raise CheckFailed("expected the popup menu's top-left 3 px right of and below the pointer; it is off by %s"
+                          % (offset,))
     above(wid, [game.main], "the popup menu")
     key("Escape")
     if not wait_for(lambda: not is_mapped(wid), 5):
@@ -129,8 +160,8 @@ def check_box_above_after_board_click(game, run_):
     """The rules box (规则...) stays above MainWindow after a click on the board below it."""
     choose_from_menu(game, 2)   # a fresh game: 终止清算 is disabled, 规则... is the second item
     rules = new_window(game, {game.main}, 5, "the rules box after 规则...")
-    title = win_name(rules)
-    run_.figure("message box title", repr(title))
+    title = shown_title(rules)
+    run_.figure("message box title as shown", repr(title))
     click(*game.square_centre(95))     # below the box, which is centred on MainWindow
     time.sleep(1.0)
     try:
@@ -138,7 +169,7 @@ def check_box_above_after_board_click(game, run_):
         if (title or "").strip():
             raise CheckFailed("expected the rules box's title blank; it is %r" % title)
     finally:
-        screenshot("wm-%s-rules-on-top" % run_.desk.name, "the rules box after a click on square 95")
+        screenshot("%s-rules-on-top" % run_.shots, "the rules box after a click on square 95")
         close_box(game, rules)
         cancel_selection(game, 95)
 
@@ -159,11 +190,13 @@ def check_question_above_control(game, run_):
         click(*game.square_centre(95))
         time.sleep(1.0)
         above(question, [game.main, ctl], "the question after clicks on the control window and square 95")
-        title = win_name(question)
+        title = shown_title(question)
+        run_.figure("question title as shown beside the control window", repr(title))
         if (title or "").strip():
-            raise CheckFailed("expected the question's title blank while the control window is open; it is %r" % title)
+            raise CheckFailed("expected the question's title blank while the control window is open; it is shown "
+                              "as %r" % title)
     finally:
-        screenshot("wm-%s-question-on-top" % run_.desk.name, "the replay's question after clicks on the control "
+        screenshot("%s-question-on-top" % run_.shots, "the replay's question after clicks on the control "
                                                              "window and a square")
         close_box(game, question, "Escape")   # No: the replay ends, nothing was removed
         if not wait_for(lambda: not is_mapped(ctl), 10):
@@ -174,6 +207,7 @@ def check_question_above_control(game, run_):
 def check_boxes_on_top(game):
     """8: a message box stays above MainWindow and the control window whatever is clicked."""
     run_ = Run(desktops.DESKTOPS["openbox"])
+    run_.shots = "8"
     start_new_game(game)
     check_box_above_after_board_click(game, run_)
     check_question_above_control(game, run_)
@@ -266,8 +300,11 @@ def check_control_window(game, run_):
     run_.figure("control window allowed actions", actions if actions is not None else "not published")
     run_.figure("control window type", win_atoms(ctl, "_NET_WM_WINDOW_TYPE"))
     run_.figure("control window state", win_atoms(ctl, "_NET_WM_STATE"))
-    screenshot("wm-%s-control" % run_.desk.name, "the control window under %s" % run_.desk.name)
+    shot = screenshot("wm-%s-control" % run_.desk.name, "the control window under %s" % run_.desk.name)
     problems = []
+    c, g = frame_rect(ctl), win_geometry(ctl)
+    if c and g and black_block(shot, (c[0], c[1], c[2], g[1])):
+        problems.append("without an icon drawn in its caption (a black square shows there)")
     if not ok:
         problems.append("placed centred on MainWindow's bottom edge (got frame %s under MainWindow's frame %s)"
                         % (place.get("ctl"), place.get("main")))
