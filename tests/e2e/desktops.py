@@ -6,6 +6,7 @@ loudly (CheckFailed) when the window manager or its tray does not come up.
 """
 import os
 import re
+import shutil
 import subprocess
 import time
 
@@ -136,6 +137,9 @@ def _bus_call(desk, method, *args):
 
 def start(desk):
     """A fresh Xvfb with the desktop's window manager and tray; fails loudly when one does not come up."""
+    missing = sorted(t for t in tools(desk) | {"dbus-daemon", "dbus-send"} if not shutil.which(t))
+    if missing:
+        raise CheckFailed("%s: %s not installed (scripts/setup installs them)" % (desk.name, ", ".join(missing)))
     e2e.start_xvfb()
     home = os.path.join(e2e.TMP, "home-" + desk.name)
     for rel, text in desk.files.items():

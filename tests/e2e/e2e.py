@@ -371,6 +371,10 @@ def drag(x0, y0, x1, y1):
     run(["xdotool", "mousemove", "--sync", str(int(x0)), str(int(y0))], timeout=5)
     run(["xdotool", "mousedown", "1"], timeout=5)
     time.sleep(0.2)
+    # Some window managers (fluxbox) start the move at the first motion and count from there:
+    # make it a 1 px one.
+    run(["xdotool", "mousemove", str(int(x0) + 1), str(int(y0))], timeout=5)
+    time.sleep(0.1)
     steps = 8
     for i in range(1, steps + 1):
         run(["xdotool", "mousemove", str(int(x0 + (x1 - x0) * i / steps)), str(int(y0 + (y1 - y0) * i / steps))],

@@ -95,10 +95,9 @@ def main():
     if unknown:
         log("unknown desktops %s; known: %s weston" % (unknown, " ".join(desktops.DESKTOPS)))
         return 2
-    tools = set(e2e.TOOLS) | {"dbus-daemon", "dbus-send"}
-    for n in names:
-        tools |= set(weston.TOOLS) if n == "weston" else desktops.tools(desktops.DESKTOPS[n])
-    missing = sorted(t for t in tools if not shutil.which(t))
+    # Without the X tools nothing can run (skipped, as the other suites); a missing window
+    # manager fails its desktop.
+    missing = sorted(t for t in e2e.TOOLS if not shutil.which(t))
     if missing:
         log("SKIP: the window-manager matrix needs %s (install them with scripts/setup)" % ", ".join(missing))
         return e2e.SKIP

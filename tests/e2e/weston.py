@@ -6,6 +6,7 @@ the pointer and keys go to weston's window on the Xvfb display.
 """
 import os
 import re
+import shutil
 import subprocess
 import time
 
@@ -37,6 +38,9 @@ class Session:
 
 
 def start():
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing:
+        raise CheckFailed("weston: %s not installed (scripts/setup installs them)" % ", ".join(missing))
     s = Session()
     # Room around weston's window: the pointer has to enter it before weston follows it.
     e2e.start_xvfb(e2e.SCREEN_W + 64, e2e.SCREEN_H + 64)
