@@ -67,8 +67,11 @@ class Desktop:
     "xembed" (the window manager's own XEmbed tray), "sni" (a StatusNotifierItem host over D-Bus) or None;
     quirks: what the checks must know of it."""
 
-    def __init__(self, name, wm, tray, quirks="", files=None, tray_cmd=None):
+    def __init__(self, name, wm, tray, quirks="", files=None, tray_cmd=None, buttons=None):
         self.name, self.wm, self.tray, self.quirks = name, wm, tray, quirks
+        # Where the caption's buttons can be counted from a screenshot (separate glyphs on a plain
+        # caption): how many MainWindow and the control window must show.
+        self.buttons = buttons
         self.files = files or {}      # configuration files to write, relative to the desktop's HOME
         self.tray_cmd = tray_cmd      # the tray's own process, when it is not the window manager's
         self.env = None               # the desktop's environment once started
@@ -82,7 +85,8 @@ class Desktop:
 TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32"]
 
 DESKTOPS = {d.name: d for d in [
-    Desktop("openbox", ["openbox"], "trayer", tray_cmd=TRAYER),
+    Desktop("openbox", ["openbox"], "trayer", tray_cmd=TRAYER, buttons=(2, 1),
+            quirks="draws the buttons its theme lists unless the window's hints rule them out"),
     Desktop("xfwm4", ["xfwm4", "--compositor=off"], "sni", tray_cmd=["xfce4-panel", "--disable-wm-check"],
             files={".config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml": XFCE_PANEL},
             quirks="xfce4-panel hosts the icon as a StatusNotifierItem over the session bus"),

@@ -60,6 +60,32 @@ def black_block(shot, rect, side=12):
                for y in range(h - side + 1) for x in range(w - side + 1))
 
 
+def caption_buttons(shot, wid, span=120):
+    """How many buttons are drawn at the right end of a window's caption: runs of columns that differ
+    from the caption's background (each row's commonest colour), apart from one another."""
+    f, g = frame_rect(wid), win_geometry(wid)
+    if not f or not g or g[1] - f[1] < 10:
+        return 0
+    top, bottom = f[1] + 2, g[1] - 2
+    left, right = max(f[0] + 2, f[2] - span), f[2] - 2
+    ink = [0] * (right - left)
+    for y in range(top, bottom):
+        row = [shot.pixel(x, y) for x in range(left, right)]
+        background = max(set(row), key=row.count)
+        for i, p in enumerate(row):
+            if sum(abs(a - b) for a, b in zip(p, background)) > 60:
+                ink[i] += 1
+    runs, gap = 0, 99
+    for count in ink:
+        if count:
+            if gap > 3:   # a button's own light columns are narrower than the space between buttons
+                runs += 1
+            gap = 0
+        else:
+            gap += 1
+    return runs
+
+
 def above(top, others, what):
     """Fails unless the window top is drawn above every one of others (the X server's stacking of frames)."""
     order = server_stacking([top] + others)
@@ -84,7 +110,12 @@ def check_main_window(game, run_):
     run_.figure("main frame extents l,r,t,b", seen["extents"])
     actions = _actions(game.main)
     run_.figure("main allowed actions", actions if actions is not None else "not published")
-    screenshot("wm-%s-main" % run_.desk.name, "MainWindow under %s" % run_.desk.name)
+    shot = screenshot("wm-%s-main" % run_.desk.name, "MainWindow under %s" % run_.desk.name)
+    buttons = caption_buttons(shot, game.main)
+    run_.figure("main caption buttons drawn", buttons)
+    if run_.desk.buttons and buttons != run_.desk.buttons[0]:
+        raise CheckFailed("expected %d buttons in MainWindow's caption (minimise and close) under %s; %d are drawn"
+                          % (run_.desk.buttons[0], run_.desk.name, buttons))
     if actions is not None:
         extra = [a for a in actions if a.startswith("MAXIMIZE") or a == "RESIZE"]
         if extra:
@@ -305,6 +336,10 @@ def check_control_window(game, run_):
     c, g = frame_rect(ctl), win_geometry(ctl)
     if c and g and black_block(shot, (c[0], c[1], c[2], g[1])):
         problems.append("without an icon drawn in its caption (a black square shows there)")
+    buttons = caption_buttons(shot, ctl)
+    run_.figure("control window caption buttons drawn", buttons)
+    if run_.desk.buttons and buttons != run_.desk.buttons[1]:
+        problems.append("with %d button in its caption (close); %d are drawn" % (run_.desk.buttons[1], buttons))
     if not ok:
         problems.append("placed centred on MainWindow's bottom edge (got frame %s under MainWindow's frame %s)"
                         % (place.get("ctl"), place.get("main")))
