@@ -1,12 +1,20 @@
 """The end-to-end harness: the real game in a private X server, driven with xdotool.
 
-Imported by the suites (run-e2e.py: one start under openbox with every check
-that does not depend on the window manager; run-e2e-wm.py: the window-manager
-matrix), by tests/exit and tests/package, and by check modules of their own
-(a check is a function taking the Game; run it with run_check). All state of a
-run (DISPLAY, TMP) lives in this module: assign e2e.DISPLAY, never a copy.
-Screenshots (e2e-*.png) and the game's output (e2e-game-*.log) are kept in
-the current directory.
+Imported by the suites (run-e2e.py: one start under openbox and trayer with
+the checks that do not depend on the window manager; run-e2e-wm.py: the
+window-manager matrix over desktops.py and weston.py, its checks in
+wm_checks.py), by tests/exit and tests/package, and by check modules of their
+own. All state of a run (DISPLAY, TMP, WORKDIR) lives in this module: assign
+e2e.DISPLAY, never a copy. Screenshots (e2e-*.png) and the game's output
+(e2e-game-*.log) are kept in WORKDIR, the current directory unless a suite
+says otherwise.
+
+A new check: a function taking the Game (a module of its own, say
+e2e_hint.py, that does `from e2e import click, key, find_main, ...`), raising
+CheckFailed with what it expected and what it saw; add it to the steps of
+run-e2e.py, which runs each with run_check. A check that depends on the window
+manager goes to wm_checks.py (taking the Game and the Run) and CHECKS in
+run-e2e-wm.py instead.
 """
 import ctypes
 import os

@@ -125,7 +125,7 @@ def check_main_window(game, run_):
 
 def check_resize_requests(game, run_):
     """A resize request from another program (800 x 700, 300 x 200) or a maximise leaves the client 564 x 500."""
-    sizes = {}
+    sizes, wrong = {}, []
     for label, request in (("800x700", lambda: run(["xdotool", "windowsize", str(game.main), "800", "700"])),
                            ("300x200", lambda: run(["xdotool", "windowsize", str(game.main), "300", "200"])),
                            ("maximise", lambda: request_maximise(game.main))):
@@ -136,11 +136,12 @@ def check_resize_requests(game, run_):
         g = win_geometry(game.main)
         sizes[label] = "%dx%d" % (g[2], g[3]) if g else "gone"
         if not settled:
-            run_.figure("client after resize requests", sizes)
-            raise CheckFailed("after the request %s expected MainWindow's client to stay (or come back to) %dx%d; "
-                              "it is %s" % (label, CLIENT_W, CLIENT_H, sizes[label]))
+            wrong.append(label)
     run_.figure("client after resize requests", sizes)
     screenshot("wm-%s-after-resize" % run_.desk.name, "MainWindow after the resize and maximise requests")
+    if wrong:
+        raise CheckFailed("expected MainWindow's client to stay (or come back to) %dx%d after each request; got %s"
+                          % (CLIENT_W, CLIENT_H, ", ".join("%s -> %s" % (w, sizes[w]) for w in wrong)))
 
 
 # ---------------------------------------------------------------- menus and boxes
