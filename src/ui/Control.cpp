@@ -4,6 +4,7 @@
 #include "ui/Registry.h"
 #include "ui/TileLabel.h"
 #include "ui/Widgets.h"
+#include "ui/X11Frame.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -210,6 +211,8 @@ int ScreenHeight() { return ScreenSize().height(); }
 bool IsAlwaysOnTop(ControlRef window) {
     QWidget* w = rt::Widget(window);
     if (!w) return false;
+    const QVariant asked = w->property(kOnTopProperty);
+    if (asked.isValid()) return asked.toBool();
     if (QWindow* handle = w->windowHandle()) return handle->flags().testFlag(Qt::WindowStaysOnTopHint);
     return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
@@ -217,16 +220,24 @@ bool IsAlwaysOnTop(ControlRef window) {
 void SetAlwaysOnTop(ControlRef window, bool on) {
     QWidget* w = rt::Widget(window);
     if (!w || !w->isWindow()) return;
-    // Changing the flag through the platform window keeps it mapped; the
-    // widget's own setWindowFlag would hide it.
-    if (QWindow* handle = w->windowHandle()) {
+    QWindow* handle = w->windowHandle();
+    if (handle && handle->handle() && x11::Available()) {
+        // Asked of the window manager, not through Qt's flag: a changed flag
+        // makes Qt recreate the X window at its next show, which window
+        // managers then frame and place as a new one. A hidden window gets
+        // the state when it is shown again (GameWindow::showEvent).
+        w->setProperty(kOnTopProperty, on);
+        if (w->isVisible()) x11::RequestKeepAbove(w, on);
+    } else if (handle) {
+        // Changing the flag through the platform window keeps it mapped; the
+        // widget's own setWindowFlag would hide it.
         handle->setFlag(Qt::WindowStaysOnTopHint, on);
-        if (on && w->isVisible()) {
-            w->raise();
-            w->activateWindow();
-        }
     } else {
         w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    }
+    if (on && w->isVisible()) {
+        w->raise();
+        w->activateWindow();
     }
 }
 

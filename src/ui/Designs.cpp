@@ -6,6 +6,7 @@
 #include "ui/Registry.h"
 #include "ui/TileLabel.h"
 #include "ui/Widgets.h"
+#include "ui/X11Frame.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -85,6 +86,10 @@ ControlRef BuildMainWindow() {
         return ImageFromData(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     });
     auto* window = new GameWindow(nullptr, kMainFlags, /*escCloses=*/true);
+    // Moved, minimised and closed; neither resized nor maximised (openbox
+    // still draws its maximise button, disabled, between the other two).
+    window->setFrameHints(x11::kMove | x11::kMinimize | x11::kClose,
+                          x11::kBorder | x11::kTitle | x11::kMenu | x11::kMinimizeBox);
     window->setWindowTitle(QStringLiteral("TavmirQuenda 2.0 - 数字角力游戏"));
     window->setProperty("tqIconFile", QStringLiteral(":/icon.png"));
     QPalette pal = window->palette();
@@ -122,6 +127,10 @@ ControlRef BuildMainWindow() {
 
 ControlRef BuildDemoControlWindow(QWidget* owner) {
     auto* window = new GameWindow(owner, kToolFlags, /*escCloses=*/false);
+    // A utility window: every window manager tried frames it with a caption
+    // and a close box (mutter and metacity give a toolbar none). Moved and
+    // closed only, and no window menu, which is where icewm draws the icon.
+    window->setFrameHints(x11::kMove | x11::kClose, x11::kBorder | x11::kTitle);
     // Blank, not empty: X11 shows the application's name for an empty title.
     window->setWindowTitle(QStringLiteral(" "));
     GiveBlankIcon(window);

@@ -3,6 +3,7 @@
 #include "ui/Clock.h"
 #include "ui/Registry.h"
 #include "ui/TestHooks.h"
+#include "ui/X11Frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,6 +62,24 @@ QWindow* UppermostGameWindow() {
     return nullptr;
 }
 
+// The boxes waiting for an answer, oldest first.
+QList<QPointer<QMessageBox>>& OpenBoxes() {
+    static QList<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
+// An empty title shows as blank, yet unlike any other blank title of the
+// game: kwin numbers windows of equal titles (" <2>"). The control window's
+// title is one space; each open box takes the first wider one free.
+QString BlankTitle() {
+    for (int width = 2;; ++width) {
+        const QString blank(width, QLatin1Char(' '));
+        bool taken = false;
+        for (const QPointer<QMessageBox>& open : OpenBoxes()) taken = taken || (open && open->windowTitle() == blank);
+        if (!taken) return blank;
+    }
+}
+
 // Qt centres a box on the window it is transient for; over the small control
 // window it would hide that window's buttons, so it is centred on MainWindow,
 // or on the screen while MainWindow is hidden.
@@ -100,7 +119,7 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     box->setWindowModality(Qt::NonModal);   // before the flags: it resets them
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    box->setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
+    box->setWindowTitle(title.isEmpty() ? BlankTitle() : title);
     box->setText(ShownText(text));
     box->setTextFormat(Qt::PlainText);
     box->setIcon((style & 48) == 48 ? QMessageBox::Warning
@@ -126,11 +145,14 @@ int ShowMessage(const QString& text, int style, const QString& title) {
         box->winId();
         box->windowHandle()->setTransientParent(above);
     }
+    OpenBoxes().append(box);
     box->show();
     box->raise();
     box->activateWindow();
     if (BoxHook()) BoxHook()(box);
     if (!finished && !IsEnding()) loop.exec();
+    OpenBoxes().removeAll(box);
+    OpenBoxes().removeAll(nullptr);
 
     int result = ResultOf(escape);
     if (box) {
@@ -143,6 +165,28 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     // now, not merely marked, so the caller's existence tests see it.
     rt::ProcessDisposals();
     return result;
+}
+
+void rt::KeepGameWindowsInOrder(QWidget* activated) {
+    static bool running = false;
+    if (running || !activated) return;
+    running = true;
+    QList<QWidget*> order;   // bottom to top
+    for (const ControlRef& ref : {MainWindow(), LoadedWindow(Design::DemoControl)})
+        if (QWidget* w = ShownWindow(ref)) order << w;
+    for (const QPointer<QMessageBox>& box : OpenBoxes())
+        if (box && box->isVisible()) order << box;
+    const qsizetype from = order.indexOf(activated);
+    if (from >= 0 && from + 1 < order.size()) {
+        // Where keep-above is not honoured, only activation raises a window:
+        // each one above is activated in turn, the uppermost last.
+        const bool activate = !x11::WindowManagerKeepsAbove();
+        for (qsizetype i = from + 1; i < order.size(); ++i) {
+            order[i]->raise();
+            if (activate) order[i]->activateWindow();
+        }
+    }
+    running = false;
 }
 
 void FatalRuntimeError(int code, const QString& message) {

@@ -69,8 +69,9 @@ def check_name_and_fields(deb, version):
         if fields.get(name) != value:
             raise Failed("control field %s: expected %r, got %r" % (name, value, fields.get(name)))
     depends = package_names(fields.get("Depends", ""))
-    if "fonts-noto-cjk" not in depends:
-        raise Failed("Depends lacks fonts-noto-cjk: %s" % fields.get("Depends"))
+    for needed in ("fonts-noto-cjk", "qt6-qpa-plugins"):
+        if needed not in depends:
+            raise Failed("Depends lacks %s: %s" % (needed, fields.get("Depends")))
     if "qt6-translations-l10n" not in package_names(fields.get("Recommends", "")):
         raise Failed("Recommends lacks qt6-translations-l10n: %s" % fields.get("Recommends"))
     if not re.search(r"<[^>]+@[^>]+>", fields.get("Maintainer", "")):
@@ -116,6 +117,44 @@ def check_library_dependencies(root, depends):
                 raise Failed("%s links %s (from %s), but Depends names none of those packages"
                              % (binary, soname, ", ".join(sorted(owners[soname]))))
         log("    %s: the packages of the %d libraries it links are all in Depends" % (binary, len(libs)))
+
+
+def depends_closure(depends):
+    """The packages that installing with --no-install-recommends brings: Depends and Pre-Depends, recursively."""
+    rc, out = run(["apt-cache", "depends", "--recurse", "--installed", "--no-recommends", "--no-suggests",
+                   "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances"] + sorted(depends))
+    closure = set(depends)
+    for line in out.splitlines():
+        m = re.match(r"^\s*\|?(?:Pre)?Depends: <?([^\s>:]+)", line) or re.match(r"^([^\s<>:]+)", line)
+        if m:
+            closure.add(m.group(1))
+    return closure
+
+
+def check_loaded_libraries(pid, root, depends):
+    """Every shared object the running game has loaded (plugins too) comes from a package it depends on."""
+    with open("/proc/%d/maps" % pid) as f:
+        paths = {line.split(None, 5)[5].strip() for line in f if len(line.split(None, 5)) == 6}
+    libs = sorted(p for p in paths if p.startswith("/") and re.search(r"\.so(\.|$)", os.path.basename(p))
+                  and not p.startswith(root))
+    if not libs:
+        raise Failed("read no shared objects from /proc/%d/maps" % pid)
+    _, out = run(["dpkg", "--search"] + libs)
+    owners = {}
+    for line in out.splitlines():
+        packages, _, path = line.partition(": ")
+        if path in libs:
+            owners.setdefault(path, set()).update(p.strip().split(":")[0] for p in packages.split(","))
+    closure = depends_closure(depends)
+    plugins = [p for p in libs if "/plugins/" in p]
+    for path in libs:
+        if path not in owners:
+            raise Failed("the game loaded %s, which no installed Debian package provides" % path)
+        if not owners[path] & closure:
+            raise Failed("the game loaded %s (from %s), which Depends does not bring in (%d packages checked)"
+                         % (path, ", ".join(sorted(owners[path])), len(closure)))
+    log("    the %d shared objects the running game loaded come from Depends; Qt plugins: %s"
+        % (len(libs), ", ".join(os.path.basename(p) for p in plugins) or "none"))
 
 
 def check_layout(root):
@@ -178,7 +217,7 @@ def tree(root):
                   for d, _, files in os.walk(root) for n in files)
 
 
-def check_game(e2e, root, exec_path):
+def check_game(e2e, root, exec_path, depends):
     """Starts the game named by the menu entry's Exec line under the extracted root, with fresh settings."""
     exe = os.path.join(root, exec_path.lstrip("/"))
     before = tree(root)
@@ -190,6 +229,7 @@ def check_game(e2e, root, exec_path):
             game = e2e.Game(exe, config, "package")
             try:
                 e2e.check_first_start(game)
+                check_loaded_libraries(game.pid, root, depends)
                 e2e.check_escape(game)
             finally:
                 game.end()
@@ -228,7 +268,7 @@ def main():
         check_library_dependencies(root, depends)
         exec_path = check_metadata(root)
         check_tools(root, version)
-        check_game(e2e, root, exec_path)
+        check_game(e2e, root, exec_path, depends)
     except Failed as e:
         log("FAIL: %s" % e)
         return 1
