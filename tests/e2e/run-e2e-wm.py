@@ -73,6 +73,8 @@ def run_desktop(exe, desk, results, figures, only):
         for i, (label, fn) in enumerate(checks):
             ok = run_check(own, "%s: %s" % (desk.name, label), fn, game, run_)
             if not ok and (game.proc.poll() is not None or game.main is None):
+                if game.proc.poll() is not None:
+                    log("    the game ended with exit code %s\n%s" % (game.proc.returncode, game.log_tail()))
                 for later, _ in checks[i + 1:]:
                     own.append(("%s: %s (not reached)" % (desk.name, later.split()[0]), False))
                 break
