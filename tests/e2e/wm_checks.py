@@ -314,7 +314,15 @@ def check_control_window(game, run_):
     """The control window: centred on MainWindow's bottom edge, a caption, close and move only, in front."""
     start_new_game(game)
     ctl = run_.ctl = start_replay(game, set())
-    click(*control_point(ctl, PAUSE_BUTTON))   # paused, the replay waits for the checks below
+    # Once the window manager has framed and placed it (the client moves then), pause: the
+    # replay waits for the checks below.
+    last = {}
+    def steady():
+        now, before = frame_rect(ctl), last.get("rect")
+        last["rect"] = now
+        return now is not None and now == before
+    wait_for(steady, 3, 0.3)
+    click(*control_point(ctl, PAUSE_BUTTON))
     time.sleep(0.5)
     place = {}
     def placed():
