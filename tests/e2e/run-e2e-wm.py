@@ -34,7 +34,7 @@ CHECKS = [
     ("box-above (the rules box stays above MainWindow after a click on the board)",
      wm.check_box_above_after_board_click),
     ("tray-cycles (5 hide/show cycles from the tray: no drift)", wm.check_tray_cycles),
-    ("tray-menu (right-click on the tray icon: the game's menu, 规则... acts)", wm.check_tray_menu),
+    ("tray-menu (right-click on the tray icon: the game's menu and its enabled states act)", wm.check_tray_menu),
     ("control (control window: centred below MainWindow, caption, close and move only)", wm.check_control_window),
     ("control-close (a close request is refused)", wm.check_control_close_refused),
     ("control-above (above MainWindow after a click on MainWindow)", wm.check_control_above_main),

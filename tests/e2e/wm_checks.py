@@ -280,12 +280,9 @@ def check_tray_cycles(game, run_, cycles=5):
                           % (start[:2], drift))
 
 
-def check_tray_menu(game, run_):
-    """A right-click on the tray icon opens the game's menu; its second item (规则...) shows the rules."""
-    desk = run_.desk
-    if desk.tray is None:
-        return
-    icon = desktops.tray_icon(desk, game)
+def _tray_menu_second_item(game, run_, shot):
+    """Right-click on the tray icon, then Down, Down, Return: the box that the chosen item opens."""
+    icon = desktops.tray_icon(run_.desk, game)
     if not icon:
         raise CheckFailed("the tray icon is gone")
     before = _visible_windows()
@@ -295,17 +292,39 @@ def check_tray_menu(game, run_):
         new = [w for w in _visible_windows() - before if (win_geometry(w) or (0, 0, 0, 0))[3] > 100]
         return new[0] if new else None
     wid = wait_for(menu, 5, 0.2)
-    screenshot("wm-%s-tray-menu" % desk.name, "after a right-click on the tray icon")
+    if shot:
+        screenshot("wm-%s-tray-menu" % run_.desk.name, "after a right-click on the tray icon")
     if not wid:
         key("Escape")
         raise CheckFailed("after a right-click on the tray icon expected a menu within 5 s")
     key("Down", "Down", "Return")
     try:
-        rules = new_window(game, {game.main}, 5, "the rules box after 规则... in the tray's menu")
+        return new_window(game, {game.main}, 5, "a box after the menu's second enabled item")
     except CheckFailed:
         key("Escape")
         raise
+
+
+def check_tray_menu(game, run_):
+    """A right-click on the tray icon opens the game's menu with its enabled states: on a fresh board
+    the second enabled item is 规则... (the rules); after a first click it is 终止清算 (the report)."""
+    if run_.desk.tray is None:
+        return
+    start_new_game(game)
+    rules = _tray_menu_second_item(game, run_, True)
+    rules_size = (win_geometry(rules) or (0, 0, 0, 0))[2:4]
     close_box(game, rules)
+    click(*game.square_centre(1))   # the game's clock starts: 终止清算 is enabled
+    time.sleep(0.5)
+    report = _tray_menu_second_item(game, run_, False)
+    report_size = (win_geometry(report) or (0, 0, 0, 0))[2:4]
+    run_.figure("tray menu boxes: rules, then report (client sizes)", (rules_size, report_size))
+    close_box(game, report)
+    if report_size == rules_size:
+        raise CheckFailed("after a first click expected 终止清算 enabled in the tray's menu (its second item the "
+                          "score report); the same box as before (%dx%d) showed" % rules_size)
+    if not wait_for(lambda: game.title() == e2e.TITLE, 5):
+        raise CheckFailed("after the report expected a new game (the title back); it is %r" % game.title())
 
 
 # ---------------------------------------------------------------- the control window
