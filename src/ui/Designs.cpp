@@ -127,9 +127,8 @@ ControlRef BuildMainWindow() {
 
 ControlRef BuildDemoControlWindow(QWidget* owner) {
     auto* window = new GameWindow(owner, kToolFlags, /*escCloses=*/false);
-    // A utility window: every window manager tried frames it with a caption
-    // and a close box (mutter and metacity give a toolbar none). Moved and
-    // closed only, and no window menu, which is where icewm draws the icon.
+    // Moved and closed only (its type: GameWindow::showEvent), and no window
+    // menu, which is where icewm draws the icon.
     window->setFrameHints(x11::kMove | x11::kClose, x11::kBorder | x11::kTitle);
     // Blank, not empty: X11 shows the application's name for an empty title.
     window->setWindowTitle(QStringLiteral(" "));

@@ -26,7 +26,13 @@ void GameWindow::setFrameHints(unsigned functions, unsigned decorations) {
 void GameWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!e->spontaneous()) {
-        // The native window exists now and is not mapped yet.
+        // The native window exists now and is not mapped yet. A tool window
+        // is a utility window, framed with a caption and a close box by
+        // every window manager tried, but openbox offers to minimise one:
+        // there it is a toolbar, which openbox frames the same without that
+        // (mutter and metacity give a toolbar no frame at all).
+        if (windowType() == Qt::Tool && x11::WindowManagerName() == QLatin1String("Openbox"))
+            setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
         if (frameFunctions_) x11::SetMotifHints(this, frameFunctions_, frameDecorations_);
         // Qt writes the window's states from its own flags at the map.
         if (property(kOnTopProperty).toBool())

@@ -90,4 +90,28 @@ bool WindowManagerKeepsAbove() {
     return known;
 }
 
+QString WindowManagerName() {
+    static const QString name = [] {
+        xcb_connection_t* c = Connection();
+        if (!c) return QString();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto read = [c](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+            xcb_get_property_reply_t* reply =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 256), nullptr);
+            QByteArray value;
+            if (reply && reply->type == type)
+                value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                   xcb_get_property_value_length(reply));
+            std::free(reply);
+            return value;
+        };
+        const QByteArray check = read(root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+        if (check.size() < int(sizeof(xcb_window_t))) return QString();
+        xcb_window_t wm;
+        std::memcpy(&wm, check.constData(), sizeof wm);
+        return QString::fromUtf8(read(wm, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING")));
+    }();
+    return name;
+}
+
 }  // namespace x11

@@ -3,6 +3,8 @@
 // here does nothing on other platforms (offscreen, Wayland) and returns false.
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace x11 {
@@ -27,5 +29,9 @@ bool RequestKeepAbove(QWidget* window, bool on);
 // supports (i3 does not, and stacks windows by activation alone). Asked once;
 // true where there is no X11.
 bool WindowManagerKeepsAbove();
+
+// The running window manager's name (_NET_WM_NAME of its check window), such
+// as "Openbox"; empty where there is none or no X11. Asked once.
+QString WindowManagerName();
 
 }  // namespace x11

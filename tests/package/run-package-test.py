@@ -132,19 +132,29 @@ def depends_closure(depends):
 
 
 def check_loaded_libraries(pid, root, depends):
-    """Every shared object the running game has loaded (plugins too) comes from a package it depends on."""
+    """Every Qt library and plugin the running game has loaded comes from a package it depends on."""
     with open("/proc/%d/maps" % pid) as f:
         paths = {line.split(None, 5)[5].strip() for line in f if len(line.split(None, 5)) == 6}
+    # Qt's libraries and the plugins it loads at run time (platform, image
+    # formats, platform themes): nothing links the plugins, so only this run
+    # shows which package must bring them. (Other libraries loaded on the side,
+    # such as the C library's NSS modules, belong to the system.)
     libs = sorted(p for p in paths if p.startswith("/") and re.search(r"\.so(\.|$)", os.path.basename(p))
-                  and not p.startswith(root))
+                  and not p.startswith(root) and ("/qt6/plugins/" in p or os.path.basename(p).startswith("libQt6")))
     if not libs:
         raise Failed("read no shared objects from /proc/%d/maps" % pid)
-    _, out = run(["dpkg", "--search"] + libs)
+    # With merged /usr, dpkg may know a library by its path without /usr.
+    aliases = {}
+    for path in libs:
+        aliases[path] = path
+        if path.startswith("/usr/lib/"):
+            aliases[path[len("/usr"):]] = path
+    _, out = run(["dpkg", "--search"] + sorted(aliases))
     owners = {}
     for line in out.splitlines():
         packages, _, path = line.partition(": ")
-        if path in libs:
-            owners.setdefault(path, set()).update(p.strip().split(":")[0] for p in packages.split(","))
+        if path in aliases:
+            owners.setdefault(aliases[path], set()).update(p.strip().split(":")[0] for p in packages.split(","))
     closure = depends_closure(depends)
     plugins = [p for p in libs if "/plugins/" in p]
     for path in libs:
@@ -153,7 +163,7 @@ def check_loaded_libraries(pid, root, depends):
         if not owners[path] & closure:
             raise Failed("the game loaded %s (from %s), which Depends does not bring in (%d packages checked)"
                          % (path, ", ".join(sorted(owners[path])), len(closure)))
-    log("    the %d shared objects the running game loaded come from Depends; Qt plugins: %s"
+    log("    the %d Qt libraries and plugins the running game loaded come from Depends; plugins: %s"
         % (len(libs), ", ".join(os.path.basename(p) for p in plugins) or "none"))
 
 
