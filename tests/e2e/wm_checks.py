@@ -247,6 +247,18 @@ def check_boxes_on_top(game):
 
 # ---------------------------------------------------------------- the tray
 
+def _settled_frame(wid, timeout=4.0):
+    """The frame's rectangle once it has stayed the same for a second (the window manager may place late)."""
+    seen = {"rect": None, "since": 0.0}
+    def steady():
+        now, rect = time.monotonic(), frame_rect(wid)
+        if rect != seen["rect"]:
+            seen.update(rect=rect, since=now)
+        return rect is not None and now - seen["since"] >= 1.0
+    wait_for(steady, timeout, 0.2)
+    return seen["rect"]
+
+
 def check_tray_cycles(game, run_, cycles=5):
     """Five hide/show cycles from the tray icon leave MainWindow where it was, to the pixel."""
     desk = run_.desk
@@ -270,8 +282,7 @@ def check_tray_cycles(game, run_, cycles=5):
         if not shown:
             raise CheckFailed("cycle %d: a second click on the tray icon did not show MainWindow within 5 s" % (i + 1))
         game.main = shown[0]
-        time.sleep(0.7)
-        f = frame_rect(game.main)
+        f = _settled_frame(game.main)
         tops.append((f[0], f[1]) if f else None)
     run_.figure("frame top-left before / after each of %d hide-show cycles" % cycles, [start[:2]] + tops)
     drift = [(t[0] - start[0], t[1] - start[1]) for t in tops if t]
