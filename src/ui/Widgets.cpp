@@ -60,7 +60,8 @@ void GameWindow::hideEvent(QHideEvent* e) {
 }
 
 void GameWindow::returnToHiddenPlace() {
-    if (placeCorrections_ == 0 || !isVisible() || frameExtra() == QSize(0, 0)) return;
+    // Only once the frame is known: before that Qt reports the client's place.
+    if (placeCorrections_ == 0 || !isVisible() || frameGeometry().topLeft() == geometry().topLeft()) return;
     if (frameGeometry().topLeft() == hiddenFrom_) return;
     --placeCorrections_;
     move(hiddenFrom_);
