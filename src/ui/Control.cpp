@@ -80,7 +80,10 @@ void MoveControl(ControlRef ref, int left, int top, int width, int height) {
     const int y = std::clamp(keep(top, now.y(), false), -kMaxPos, kMaxPos);
     const int cx = std::clamp(keep(width, now.width(), true), 0, kMaxPos);
     const int cy = std::clamp(keep(height, now.height(), true), 0, kMaxPos);
-    if (QPoint(x, y) != now.topLeft()) w->move(x, y);
+    if (QPoint(x, y) != now.topLeft()) {
+        if (window) static_cast<GameWindow*>(w)->placedByProgram();
+        w->move(x, y);
+    }
     if (QSize(cx, cy) == now.size()) return;
     if (window) {
         // Outer size requested: the client area is what remains inside the frame.

@@ -70,13 +70,17 @@ QList<QPointer<QMessageBox>>& OpenBoxes() {
 
 // An empty title shows as blank, yet unlike any other blank title of the
 // game: kwin numbers windows of equal titles (" <2>"). The control window's
-// title is one space; each open box takes the first wider one free.
+// title is one space; each open box takes the first other blank free. kwin
+// compares titles with their spaces simplified away, so there the blank is
+// made of Hangul fillers, which are printable but drawn as nothing.
 QString BlankTitle() {
-    for (int width = 2;; ++width) {
-        const QString blank(width, QLatin1Char(' '));
+    static const bool kwin = x11::WindowManagerName() == QLatin1String("KWin");
+    const QChar blank = kwin ? QChar(0x3164) : QChar(u' ');
+    for (int width = kwin ? 1 : 2;; ++width) {
+        const QString title(width, blank);
         bool taken = false;
-        for (const QPointer<QMessageBox>& open : OpenBoxes()) taken = taken || (open && open->windowTitle() == blank);
-        if (!taken) return blank;
+        for (const QPointer<QMessageBox>& open : OpenBoxes()) taken = taken || (open && open->windowTitle() == title);
+        if (!taken) return title;
     }
 }
 

@@ -60,8 +60,14 @@ void GameWindow::hideEvent(QHideEvent* e) {
 }
 
 void GameWindow::returnToHiddenPlace() {
-    if (placeCorrections_ == 0 || !isVisible() || frameExtra() == QSize(0, 0)) return;
-    if (frameGeometry().topLeft() == hiddenFrom_) return;
+    // Only once the frame is known: before that Qt reports the client's place.
+    if (placeCorrections_ == 0 || !isVisible() || frameGeometry().topLeft() == geometry().topLeft()) return;
+    // Back in place: done, so that later moves (a drag, a new game's
+    // centring) are left alone.
+    if (frameGeometry().topLeft() == hiddenFrom_) {
+        placeCorrections_ = 0;
+        return;
+    }
     --placeCorrections_;
     move(hiddenFrom_);
 }

@@ -15,6 +15,9 @@ public:
 
     // Frame extents are known only once the window manager has framed it.
     QSize frameExtra() const;
+    // The program places the window itself: a show's return to the place
+    // the window was hidden from is over.
+    void placedByProgram() { placeCorrections_ = 0; }
     // The frame asked of X11 window managers, written before each map.
     void setFrameHints(unsigned functions, unsigned decorations);
 
