@@ -67,8 +67,9 @@ class Desktop:
     "xembed" (the window manager's own XEmbed tray), "sni" (a StatusNotifierItem host over D-Bus) or None;
     quirks: what the checks must know of it."""
 
-    def __init__(self, name, wm, tray, quirks="", files=None, tray_cmd=None, buttons=None):
+    def __init__(self, name, wm, tray, quirks="", files=None, tray_cmd=None, buttons=None, wm_env=None):
         self.name, self.wm, self.tray, self.quirks = name, wm, tray, quirks
+        self.wm_env = wm_env or {}    # variables for the window manager's own process
         # Where the caption's buttons can be counted from a screenshot (separate glyphs on a plain
         # caption): how many MainWindow and the control window must show.
         self.buttons = buttons
@@ -93,8 +94,8 @@ DESKTOPS = {d.name: d for d in [
     Desktop("metacity", ["metacity", "--replace"], "trayer", tray_cmd=TRAYER),
     Desktop("mutter", ["mutter", "--x11", "--replace"], None,
             quirks="no tray: GNOME shows none without an extension; the game must do without"),
-    Desktop("kwin", ["kwin_x11", "--replace"], "trayer", tray_cmd=TRAYER,
-            files={".config/kwinrc": KWINRC}, quirks="Breeze decoration"),
+    Desktop("kwin", ["kwin_x11", "--replace"], "trayer", tray_cmd=TRAYER, files={".config/kwinrc": KWINRC},
+            wm_env={"QT_QPA_PLATFORM": "xcb"}, quirks="Breeze decoration, compositing off (no GL in Xvfb)"),
     Desktop("i3", ["i3", "-c", "{home}/.config/i3/config"], "xembed", files={".config/i3/config": I3_CONFIG},
             quirks="tiling: ignores keep-above; the tray is i3bar's"),
     Desktop("icewm", ["icewm"], "xembed", quirks="the tray is in icewm's task bar"),
@@ -171,9 +172,8 @@ def start(desk):
     desk.env = env
 
     wm = [a.replace("{home}", home) for a in desk.wm]
-    wm_env = dict(env, QT_QPA_PLATFORM="xcb") if desk.name == "kwin" else env
     with e2e.desktop_log(desk.name) as out:
-        proc = spawn(wm, env=wm_env, stdout=out, stderr=subprocess.STDOUT)
+        proc = spawn(wm, env=dict(env, **desk.wm_env), stdout=out, stderr=subprocess.STDOUT)
     if not wait_for(lambda: proc.poll() is not None or _wm_running(), 30) or proc.poll() is not None:
         raise CheckFailed("%s did not come up (exit code %s)\n%s"
                           % (desk.name, proc.poll(), e2e.desktop_log_text(desk.name)))
