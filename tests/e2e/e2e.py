@@ -204,6 +204,14 @@ def managed_windows(pid):
     return result
 
 
+# Characters that draw nothing: a title of these (and spaces) reads as blank to the player.
+INVISIBLE = "\u115f\u1160\u3164\uffa0\u200b\u200c\u200d\u200e\u200f\u2060\ufeff"
+
+
+def blank(title):
+    return not (title or "").strip().strip(INVISIBLE).strip()
+
+
 def frame_rect(wid):
     """(left, top, right, bottom) of a window's frame on the screen, or None."""
     g, ext = win_geometry(wid), frame_extents(wid)
@@ -711,7 +719,7 @@ def check_first_start(game):
         raise CheckFailed("expected the rules box before MainWindow, but MainWindow mapped first: %s"
                           % ", ".join(describe(w) for w in wins))
     box = wins[0]
-    if len(wins) != 1 or (names[box] or "").strip():
+    if len(wins) != 1 or not blank(names[box]):
         raise CheckFailed("expected exactly one window with a blank title (the rules box); got %s"
                           % ", ".join(describe(w) for w in wins))
     log("    rules box: %s" % describe(box))

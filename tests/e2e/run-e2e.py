@@ -228,7 +228,7 @@ def check_replay(game):
         raise CheckFailed("the control window 0x%x vanished at once" % ctl)
     log("    control window: %s" % describe(ctl))
     problems = []
-    if (name or "").strip():
+    if not blank(name):
         problems.append("a blank title (got %r)" % name)
     if "_NET_WM_STATE_ABOVE" not in props:
         problems.append("always on top (_NET_WM_STATE_ABOVE; got %r)"

@@ -7,7 +7,8 @@ import re
 import time
 
 import desktops
-from e2e import (CLIENT_H, CLIENT_W, PAUSE_BUTTON, STEPS_BOX, STOP_BUTTON, CheckFailed, Clipboard, check_main_geometry,
+from e2e import (CLIENT_H, CLIENT_W, PAUSE_BUTTON, STEPS_BOX, STOP_BUTTON, CheckFailed, Clipboard, blank,
+                 check_main_geometry,
                  click, close_box, control_point, describe, find_main, frame_extents, frame_rect, is_mapped,
                  key, log, new_window, request_close, request_maximise, root_atoms, run, screenshot, server_stacking,
                  start_new_game, start_replay, choose_from_menu, drag, wait_exit_code, wait_for, win_atoms,
@@ -198,7 +199,7 @@ def check_box_above_after_board_click(game, run_):
     time.sleep(1.0)
     try:
         above(rules, [game.main], "the rules box after a click on square 95")
-        if (title or "").strip():
+        if not blank(title):
             raise CheckFailed("expected the rules box's title blank; it is %r" % title)
     finally:
         screenshot("%s-rules-on-top" % run_.shots, "the rules box after a click on square 95")
@@ -224,7 +225,7 @@ def check_question_above_control(game, run_):
         above(question, [game.main, ctl], "the question after clicks on the control window and square 95")
         title = shown_title(question)
         run_.figure("question title as shown beside the control window", repr(title))
-        if (title or "").strip():
+        if not blank(title):
             raise CheckFailed("expected the question's title blank while the control window is open; it is shown "
                               "as %r" % title)
     finally:
