@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -41,9 +42,18 @@ void GameWindow::showEvent(QShowEvent* e) {
     }
     if (!e->spontaneous() && hiddenFromKnown_) {
         // Mapped next: ask for the frame's old place, and correct it once
-        // framed if the window manager put it elsewhere all the same.
-        if (QWindow* handle = windowHandle()) handle->setFramePosition(hiddenFrom_);
-        placeCorrections_ = 2;
+        // placed if the window manager put it elsewhere all the same.
+        if (QWindow* handle = windowHandle()) handle->setFramePosition(hiddenClient_ - frameOffset_);
+        placeCorrections_ = 3;
+        // The window manager may place it after the first events seen here
+        // (a slow start, a late frame): look again until it has settled.
+        const int show = ++showCount_;
+        for (int ms : {150, 400, 1000, 2000})
+            QTimer::singleShot(ms, this, [this, show, ms] {
+                if (show != showCount_) return;
+                returnToHiddenPlace();
+                if (ms == 2000) placeCorrections_ = 0;
+            });
     }
     noticeFrame();
 }
@@ -54,27 +64,39 @@ void GameWindow::showEvent(QShowEvent* e) {
 void GameWindow::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     if (e->spontaneous() || !framed_) return;
-    hiddenFrom_ = frameGeometry().topLeft();
+    // The client's place, which Qt knows from the window manager's own
+    // notices; the frame's place is derived from extents that Qt may not
+    // have read again yet (openbox: off by the caption and border).
+    noteFrameOffset();
+    hiddenClient_ = geometry().topLeft();
     hiddenFromKnown_ = true;
     placeCorrections_ = 0;
+    ++showCount_;
+}
+
+void GameWindow::noteFrameOffset() {
+    if (!isVisible() || frameExtra() == QSize(0, 0)) return;
+    frameOffset_ = geometry().topLeft() - frameGeometry().topLeft();
 }
 
 void GameWindow::returnToHiddenPlace() {
-    // Only once the frame is known: before that Qt reports the client's place.
-    if (placeCorrections_ == 0 || !isVisible() || frameGeometry().topLeft() == geometry().topLeft()) return;
+    // Only once framed: before that Qt reports the place it asked for.
+    if (placeCorrections_ == 0 || !isVisible() || frameExtra() == QSize(0, 0)) return;
     // Back in place: done, so that later moves (a drag, a new game's
     // centring) are left alone.
-    if (frameGeometry().topLeft() == hiddenFrom_) {
+    if (geometry().topLeft() == hiddenClient_) {
         placeCorrections_ = 0;
         return;
     }
     --placeCorrections_;
-    move(hiddenFrom_);
+    // The client's place with static gravity: no frame extents involved.
+    setGeometry(QRect(hiddenClient_, size()));
 }
 
 void GameWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     noticeFrame();
+    if (placeCorrections_ == 0) noteFrameOffset();
     returnToHiddenPlace();
 }
 

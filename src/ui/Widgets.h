@@ -17,7 +17,7 @@ public:
     QSize frameExtra() const;
     // The program places the window itself: a show's return to the place
     // the window was hidden from is over.
-    void placedByProgram() { placeCorrections_ = 0; }
+    void placedByProgram() { placeCorrections_ = 0; ++showCount_; }
     // The frame asked of X11 window managers, written before each map.
     void setFrameHints(unsigned functions, unsigned decorations);
 
@@ -37,16 +37,20 @@ private:
     void noticeFrame();
     void keepDesignedSize();
     void returnToHiddenPlace();
+    void noteFrameOffset();
 
     bool escCloses_;
     bool framed_ = false;
     unsigned frameFunctions_ = 0, frameDecorations_ = 0;
     bool sizeCheckQueued_ = false;
-    // Where the frame stood when the program hid the window, and how many
-    // corrections a show may still make to put it back there.
-    QPoint hiddenFrom_;
+    // Where the client stood when the program hid the window, the client's
+    // offset inside its frame, and how many corrections a show may still
+    // make to put it back there (looked at again for a while after a show).
+    QPoint hiddenClient_;
+    QPoint frameOffset_;
     bool hiddenFromKnown_ = false;
     int placeCorrections_ = 0;
+    int showCount_ = 0;
 };
 
 // The read-only multi-line edit box. Keeps its text exactly as written
