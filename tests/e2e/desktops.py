@@ -67,8 +67,11 @@ class Desktop:
     "xembed" (the window manager's own XEmbed tray), "sni" (a StatusNotifierItem host over D-Bus) or None;
     quirks: what the checks must know of it."""
 
-    def __init__(self, name, wm, tray, quirks="", files=None, tray_cmd=None, buttons=None, wm_env=None):
+    def __init__(self, name, wm, tray, quirks="", files=None, tray_cmd=None, buttons=None, wm_env=None,
+                 main_buttons_policy=None):
         self.name, self.wm, self.tray, self.quirks = name, wm, tray, quirks
+        # (count, why): buttons the window manager draws on MainWindow whatever its hints say
+        self.main_buttons_policy = main_buttons_policy
         self.wm_env = wm_env or {}    # variables for the window manager's own process
         # Where the caption's buttons can be counted from a screenshot (separate glyphs on a plain
         # caption): how many MainWindow and the control window must show.
@@ -87,7 +90,11 @@ TRAYER = ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request
 
 DESKTOPS = {d.name: d for d in [
     Desktop("openbox", ["openbox"], "trayer", tray_cmd=TRAYER, buttons=(2, 1),
-            quirks="draws the buttons its theme lists unless the window's hints rule them out"),
+            quirks="draws the buttons its theme lists unless the window's hints rule them out",
+            main_buttons_policy=(3, "openbox draws a title-bar button whenever a button between it and the "
+                                    "label is present: with Debian's titleLayout NLIMC the (disabled) maximise "
+                                    "button stands beside the minimise button, which no hint can remove without "
+                                    "removing minimise too")),
     Desktop("xfwm4", ["xfwm4", "--compositor=off"], "sni", tray_cmd=["xfce4-panel", "--disable-wm-check"],
             files={".config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml": XFCE_PANEL},
             quirks="xfce4-panel hosts the icon as a StatusNotifierItem over the session bus"),

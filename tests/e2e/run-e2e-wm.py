@@ -130,6 +130,10 @@ def main():
         log("  %s" % desk)
         for name, value in values.items():
             log("    %-75s %s" % (name, value))
+    if wm.POLICY_NOTES:
+        log("=== window-manager policy (not the game's to change)")
+        for note in wm.POLICY_NOTES:
+            log("  POLICY  %s" % note)
     log("=== summary (%.0f s)" % (time.monotonic() - began))
     for label, ok in results:
         log("  %s  %s" % ("PASS" if ok else "FAIL", label))

@@ -29,6 +29,14 @@ class Run:
         self.figures[name] = value
         log("    figure %s: %s" % (name, value))
 
+    def policy(self, text):
+        """What the window manager does whatever the game asks: said loudly, and again in the summary."""
+        POLICY_NOTES.append("%s: %s" % (self.desk.name, text))
+        log("    WINDOW-MANAGER POLICY (not the game's to change): %s" % text)
+
+
+POLICY_NOTES = []
+
 
 def _actions(wid):
     """The window manager's allowed actions for a window, or None when it publishes none."""
@@ -114,7 +122,21 @@ def check_main_window(game, run_):
     shot = screenshot("wm-%s-main" % run_.desk.name, "MainWindow under %s" % run_.desk.name)
     buttons = caption_buttons(shot, game.main)
     run_.figure("main caption buttons drawn", buttons)
-    if run_.desk.buttons and buttons != run_.desk.buttons[0]:
+    policy = run_.desk.main_buttons_policy
+    if policy and buttons == policy[0] and buttons != run_.desk.buttons[0]:
+        # Drawn all the same: then maximise must at least be refused, by the window manager and the game.
+        if actions is None:
+            raise CheckFailed("expected %s to publish MainWindow's allowed actions" % run_.desk.name)
+        run_.policy("%d buttons drawn in MainWindow's caption, not %d (minimise and close): %s"
+                    % (buttons, run_.desk.buttons[0], policy[1]))
+        request_maximise(game.main)
+        time.sleep(1.5)
+        settled = wait_for(lambda: (win_geometry(game.main) or (0, 0, 0, 0))[2:4] == (CLIENT_W, CLIENT_H), 3, 0.2)
+        g = win_geometry(game.main)
+        run_.figure("main client after a maximise request", "%dx%d" % (g[2], g[3]) if g else "gone")
+        if not settled:
+            raise CheckFailed("expected MainWindow's client to stay %dx%d after a maximise request" % (CLIENT_W, CLIENT_H))
+    elif run_.desk.buttons and buttons != run_.desk.buttons[0]:
         raise CheckFailed("expected %d buttons in MainWindow's caption (minimise and close) under %s; %d are drawn"
                           % (run_.desk.buttons[0], run_.desk.name, buttons))
     if actions is not None:
