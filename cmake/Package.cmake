@@ -28,9 +28,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.com/tavmirquenda/")
 # Library dependencies come from the binaries (dpkg-shlibdeps), including any
-# module installed beside them; the tiles need a CJK serif face.
+# module installed beside them; the tiles need a CJK serif face. Qt's platform
+# plugins are loaded at run time, so no binary names them: libqt6gui6 ships
+# the X11 one on Debian 12 but only recommends qt6-qpa-plugins, where later
+# Debian releases put them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

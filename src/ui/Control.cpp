@@ -5,6 +5,7 @@
 #include "ui/Registry.h"
 #include "ui/TileLabel.h"
 #include "ui/Widgets.h"
+#include "ui/X11Frame.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -80,7 +81,10 @@ void MoveControl(ControlRef ref, int left, int top, int width, int height) {
     const int y = std::clamp(keep(top, now.y(), false), -kMaxPos, kMaxPos);
     const int cx = std::clamp(keep(width, now.width(), true), 0, kMaxPos);
     const int cy = std::clamp(keep(height, now.height(), true), 0, kMaxPos);
-    if (QPoint(x, y) != now.topLeft()) w->move(x, y);
+    if (QPoint(x, y) != now.topLeft()) {
+        if (window) static_cast<GameWindow*>(w)->placedByProgram();
+        w->move(x, y);
+    }
     if (QSize(cx, cy) == now.size()) return;
     if (window) {
         // Outer size requested: the client area is what remains inside the frame.
@@ -240,6 +244,8 @@ int ScreenHeight() { return ScreenSize().height(); }
 bool IsAlwaysOnTop(ControlRef window) {
     QWidget* w = rt::Widget(window);
     if (!w) return false;
+    const QVariant asked = w->property(kOnTopProperty);
+    if (asked.isValid()) return asked.toBool();
     if (QWindow* handle = w->windowHandle()) return handle->flags().testFlag(Qt::WindowStaysOnTopHint);
     return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
@@ -247,16 +253,24 @@ bool IsAlwaysOnTop(ControlRef window) {
 void SetAlwaysOnTop(ControlRef window, bool on) {
     QWidget* w = rt::Widget(window);
     if (!w || !w->isWindow()) return;
-    // Changing the flag through the platform window keeps it mapped; the
-    // widget's own setWindowFlag would hide it.
-    if (QWindow* handle = w->windowHandle()) {
+    QWindow* handle = w->windowHandle();
+    if (handle && handle->handle() && x11::Available()) {
+        // Asked of the window manager, not through Qt's flag: a changed flag
+        // makes Qt recreate the X window at its next show, which window
+        // managers then frame and place as a new one. A hidden window gets
+        // the state when it is shown again (GameWindow::showEvent).
+        w->setProperty(kOnTopProperty, on);
+        if (w->isVisible()) x11::RequestKeepAbove(w, on);
+    } else if (handle) {
+        // Changing the flag through the platform window keeps it mapped; the
+        // widget's own setWindowFlag would hide it.
         handle->setFlag(Qt::WindowStaysOnTopHint, on);
-        if (on && w->isVisible()) {
-            w->raise();
-            w->activateWindow();
-        }
     } else {
         w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    }
+    if (on && w->isVisible()) {
+        w->raise();
+        w->activateWindow();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/Registry.h"
 #include "ui/TileLabel.h"
 #include "ui/Widgets.h"
+#include "ui/X11Frame.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -87,6 +88,10 @@ ControlRef BuildMainWindow() {
         return ImageFromData(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     });
     auto* window = new GameWindow(nullptr, kMainFlags, /*escCloses=*/true);
+    // Moved, minimised and closed; neither resized nor maximised (openbox
+    // still draws its maximise button, disabled, between the other two).
+    window->setFrameHints(x11::kMove | x11::kMinimize | x11::kClose,
+                          x11::kBorder | x11::kTitle | x11::kMenu | x11::kMinimizeBox);
     window->setWindowTitle(QStringLiteral("TavmirQuenda 2.0 - 数字角力游戏"));
     window->setProperty("tqIconFile", QStringLiteral(":/icon.png"));
     QPalette pal = window->palette();
@@ -133,6 +138,9 @@ ControlRef BuildMainWindow() {
 
 ControlRef BuildDemoControlWindow(QWidget* owner) {
     auto* window = new GameWindow(owner, kToolFlags, /*escCloses=*/false);
+    // Moved and closed only (its type: GameWindow::showEvent), and no window
+    // menu, which is where icewm draws the icon.
+    window->setFrameHints(x11::kMove | x11::kClose, x11::kBorder | x11::kTitle);
     // Blank, not empty: X11 shows the application's name for an empty title.
     window->setWindowTitle(QStringLiteral(" "));
     GiveBlankIcon(window);

@@ -1,10 +1,16 @@
 #include "ui/Desktop.h"
 
+#include "ui/MenuBuilder.h"
 #include "ui/Picture.h"
 #include "ui/Registry.h"
 #include "ui/Text.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,10 +28,28 @@ static QSystemTrayIcon* TrayOf(QWidget* window) {
     return window ? window->findChild<QSystemTrayIcon*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// Qt's own test for a tray over D-Bus (a StatusNotifierItem host): with one
+// the icon is a D-Bus object, else it docks into an XEmbed tray.
+static bool StatusNotifierHostPresent() {
+    static const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kWatcher)) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, 2000);
+    return reply.isValid() && reply.value().variant().toBool();
+}
+
 static void InstallTrayIcon(QWidget* w, const QByteArray& iconFile, const QString& tip) {
     QSystemTrayIcon* tray = TrayOf(w);
     if (!tray) {
         tray = new QSystemTrayIcon(w);
+        // Such a host draws the icon's menu itself and only from the menu the
+        // icon exports; an XEmbed tray reports the right click (kind 3), and
+        // a context menu there would open a second one beside the popup.
+        if (StatusNotifierHostPresent()) tray->setContextMenu(TrayMenu(w));
         QObject::connect(tray, &QSystemTrayIcon::activated, w, [w](QSystemTrayIcon::ActivationReason why) {
             switch (why) {
             case QSystemTrayIcon::Trigger: rt::RaiseWith(w, &Handlers::tray, 1); break;

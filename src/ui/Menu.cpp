@@ -1,5 +1,6 @@
 #include "ui/Menu.h"
 
+#include "ui/Clock.h"
 #include "ui/MenuBuilder.h"
 #include "ui/Registry.h"
 #include "ui/TestHooks.h"
@@ -30,6 +31,11 @@ QPointer<QMenu>& RootMenu() {
 QPointer<QWidget>& MenuOwner() {
     static QPointer<QWidget> owner;
     return owner;
+}
+
+QPointer<QMenu>& TrayMenuStore() {
+    static QPointer<QMenu> tray;
+    return tray;
 }
 
 std::function<QAction*(QMenu*)>& PopupHook() {
@@ -78,6 +84,50 @@ QAction* Action(MenuItem item) {
     return Actions().value(item);
 }
 
+void RunChosen(QWidget* owner, const QAction* chosen) {
+    bool ok = false;
+    const auto chosenItem = MenuItem(chosen->data().toInt(&ok));
+    if (!ok) return;
+    if (auto handler = MenuHandlers().value(chosenItem)) {
+        // The window is the event's source while a menu command runs.
+        rt::Raise(owner, handler);
+    }
+}
+
+// One item of the tray's copy: follows the popup's item in caption, check
+// mark, enabled state and visibility. Its own actions, not the popup's: an
+// action shared by two menus would report a choice in either to both.
+QAction* MirrorItem(QMenu* into, QAction* item, QWidget* owner) {
+    if (item->isSeparator()) return into->addSeparator();
+    QAction* mirror = item->menu() ? into->addMenu(item->text())->menuAction() : into->addAction(item->text());
+    mirror->setData(item->data());
+    mirror->setCheckable(item->isCheckable());
+    auto follow = [mirror, item = QPointer<QAction>(item)] {
+        if (!item) return;
+        mirror->setText(item->text());
+        mirror->setChecked(item->isChecked());
+        mirror->setEnabled(item->isEnabled());
+        mirror->setVisible(item->isVisible());
+    };
+    follow();
+    QObject::connect(item, &QAction::changed, mirror, follow);
+    if (QMenu* sub = item->menu()) {
+        for (QAction* a : sub->actions()) MirrorItem(mirror->menu(), a, owner);
+    } else if (!item->isSeparator()) {
+        QPointer<QWidget> guard = owner;
+        QObject::connect(mirror, &QAction::triggered, mirror, [item = QPointer<QAction>(item), guard, follow] {
+            follow();   // the commands own the check marks, as in the popup
+            // Run from the event loop: the desktop's call that chose the item
+            // returns first, and a command that waits (a message box) does
+            // not hold it.
+            QMetaObject::invokeMethod(guard, [guard, item] {
+                if (guard && item && !IsEnding() && rt::WidgetQuiet(MainWindow()) == guard) RunChosen(guard, item.data());
+            }, Qt::QueuedConnection);
+        });
+    }
+    return mirror;
+}
+
 }  // namespace
 
 QString MenuCaption(MenuItem item) {
@@ -103,6 +153,7 @@ QString MenuCaption(MenuItem item) {
 void AttachMainMenu(QWidget* window) {
     MenuOwner() = window;
     RootMenu() = nullptr;
+    TrayMenuStore() = nullptr;
     Actions().clear();
 }
 
@@ -150,13 +201,17 @@ void PopupMenuAt(ControlRef window, MenuItem item, int left, int top) {
     for (auto it = checks.cbegin(); it != checks.cend(); ++it) SetMenuChecked(it.key(), it.value());
     // The popup has closed; the window may have gone while it was open.
     if (!chosen || !menu || rt::WidgetQuiet(window) != owner) return;
-    bool ok = false;
-    const auto chosenItem = MenuItem(chosen->data().toInt(&ok));
-    if (!ok) return;
-    if (auto handler = MenuHandlers().value(chosenItem)) {
-        // The window is the event's source while a menu command runs.
-        rt::Raise(owner, handler);
+    RunChosen(owner, chosen);
+}
+
+QMenu* TrayMenu(QWidget* window) {
+    if (!window || window != MenuOwner() || !Action(MenuItem::File) || !RootMenu()) return nullptr;
+    if (!TrayMenuStore()) {
+        auto* tray = new QMenu(window);
+        for (QAction* item : RootMenu()->actions()) MirrorItem(tray, item, window);
+        TrayMenuStore() = tray;
     }
+    return TrayMenuStore();
 }
 
 void SetPopupMenuHook(std::function<QAction*(QMenu*)> hook) { PopupHook() = std::move(hook); }

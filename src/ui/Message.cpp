@@ -3,6 +3,7 @@
 #include "ui/Clock.h"
 #include "ui/Registry.h"
 #include "ui/TestHooks.h"
+#include "ui/X11Frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,6 +62,28 @@ QWindow* UppermostGameWindow() {
     return nullptr;
 }
 
+// The boxes waiting for an answer, oldest first.
+QList<QPointer<QMessageBox>>& OpenBoxes() {
+    static QList<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+
+// An empty title shows as blank, yet unlike any other blank title of the
+// game: kwin numbers windows of equal titles (" <2>"). The control window's
+// title is one space; each open box takes the first other blank free. kwin
+// compares titles with their spaces simplified away, so there the blank is
+// made of Hangul fillers, which are printable but drawn as nothing.
+QString BlankTitle() {
+    static const bool kwin = x11::WindowManagerName() == QLatin1String("KWin");
+    const QChar blank = kwin ? QChar(0x3164) : QChar(u' ');
+    for (int width = kwin ? 1 : 2;; ++width) {
+        const QString title(width, blank);
+        bool taken = false;
+        for (const QPointer<QMessageBox>& open : OpenBoxes()) taken = taken || (open && open->windowTitle() == title);
+        if (!taken) return title;
+    }
+}
+
 // Qt centres a box on the window it is transient for; over the small control
 // window it would hide that window's buttons, so it is centred on MainWindow,
 // or on the screen while MainWindow is hidden.
@@ -100,7 +123,7 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     box->setWindowModality(Qt::NonModal);   // before the flags: it resets them
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    box->setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
+    box->setWindowTitle(title.isEmpty() ? BlankTitle() : title);
     box->setText(ShownText(text));
     // The title stays empty; assistive technologies read the text here too.
     box->setAccessibleDescription(ShownText(text));
@@ -128,11 +151,14 @@ int ShowMessage(const QString& text, int style, const QString& title) {
         box->winId();
         box->windowHandle()->setTransientParent(above);
     }
+    OpenBoxes().append(box);
     box->show();
     box->raise();
     box->activateWindow();
     if (BoxHook()) BoxHook()(box);
     if (!finished && !IsEnding()) loop.exec();
+    OpenBoxes().removeAll(box);
+    OpenBoxes().removeAll(nullptr);
 
     int result = ResultOf(escape);
     if (box) {
@@ -145,6 +171,28 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     // now, not merely marked, so the caller's existence tests see it.
     rt::ProcessDisposals();
     return result;
+}
+
+void rt::KeepGameWindowsInOrder(QWidget* activated) {
+    static bool running = false;
+    if (running || !activated) return;
+    running = true;
+    QList<QWidget*> order;   // bottom to top
+    for (const ControlRef& ref : {MainWindow(), LoadedWindow(Design::DemoControl)})
+        if (QWidget* w = ShownWindow(ref)) order << w;
+    for (const QPointer<QMessageBox>& box : OpenBoxes())
+        if (box && box->isVisible()) order << box;
+    const qsizetype from = order.indexOf(activated);
+    if (from >= 0 && from + 1 < order.size()) {
+        // Where keep-above is not honoured, only activation raises a window:
+        // each one above is activated in turn, the uppermost last.
+        const bool activate = !x11::WindowManagerKeepsAbove();
+        for (qsizetype i = from + 1; i < order.size(); ++i) {
+            order[i]->raise();
+            if (activate) order[i]->activateWindow();
+        }
+    }
+    running = false;
 }
 
 void FatalRuntimeError(int code, const QString& message) {

@@ -59,4 +59,9 @@ ControlRef CurrentEventControl();
 
 int& DeadAccessCounter();
 
+// A window of the game was activated: the windows that belong above it (the
+// control window over MainWindow, open message boxes over both) are raised
+// again, for window managers that stack by activation alone (i3).
+void KeepGameWindowsInOrder(QWidget* activated);
+
 }  // namespace rt

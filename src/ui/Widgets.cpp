@@ -2,8 +2,13 @@
 
 #include "ui/Accessible.h"
 #include "ui/Registry.h"
+#include "ui/X11Frame.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -15,25 +20,121 @@ QSize GameWindow::frameExtra() const {
     return frameGeometry().size() - geometry().size();
 }
 
+void GameWindow::setFrameHints(unsigned functions, unsigned decorations) {
+    frameFunctions_ = functions;
+    frameDecorations_ = decorations;
+}
+
 void GameWindow::showEvent(QShowEvent* e) {
-    // A tool window has a close box only: Qt asks for a utility window whose
-    // Motif hints offer no minimise or maximise, and window managers that
-    // keep those buttons anyway (openbox) drop them for a toolbar window, so
-    // that type is listed first. Qt writes it only to a native window, which
-    // exists now and is not mapped yet.
-    if (windowType() == Qt::Tool) setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     QWidget::showEvent(e);
+    if (!e->spontaneous()) {
+        // The native window exists now and is not mapped yet. A tool window
+        // is a utility window, framed with a caption and a close box by
+        // every window manager tried, but openbox offers to minimise one:
+        // there it is a toolbar, which openbox frames the same without that
+        // (mutter and metacity give a toolbar no frame at all).
+        if (windowType() == Qt::Tool && x11::WindowManagerName() == QLatin1String("Openbox"))
+            setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
+        if (frameFunctions_) x11::SetMotifHints(this, frameFunctions_, frameDecorations_);
+        // Qt writes the window's states from its own flags at the map.
+        if (property(kOnTopProperty).toBool())
+            QMetaObject::invokeMethod(this, [this] { x11::RequestKeepAbove(this, property(kOnTopProperty).toBool()); },
+                                      Qt::QueuedConnection);
+    }
+    if (!e->spontaneous() && hiddenFromKnown_) {
+        // Mapped next: ask for the frame's old place, and correct it once
+        // placed if the window manager put it elsewhere all the same.
+        if (QWindow* handle = windowHandle()) handle->setFramePosition(hiddenClient_ - frameOffset_);
+        placeCorrections_ = 3;
+        // The window manager may place it after the first events seen here
+        // (a slow start, a late frame): look again until it has settled.
+        const int show = ++showCount_;
+        for (int ms : {150, 400, 1000, 2000})
+            QTimer::singleShot(ms, this, [this, show, ms] {
+                if (show != showCount_) return;
+                returnToHiddenPlace();
+                if (ms == 2000) placeCorrections_ = 0;
+            });
+    }
     noticeFrame();
+}
+
+// Shown again, a window is placed anew by the window manager, and some put
+// it elsewhere (metacity a title bar higher, i3 a border lower, every time):
+// it goes back where it stood when it was hidden.
+void GameWindow::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (e->spontaneous() || !framed_) return;
+    // The client's place, which Qt knows from the window manager's own
+    // notices; the frame's place is derived from extents that Qt may not
+    // have read again yet (openbox: off by the caption and border).
+    noteFrameOffset();
+    hiddenClient_ = geometry().topLeft();
+    hiddenFromKnown_ = true;
+    placeCorrections_ = 0;
+    ++showCount_;
+}
+
+void GameWindow::noteFrameOffset() {
+    if (!isVisible() || frameExtra() == QSize(0, 0)) return;
+    frameOffset_ = geometry().topLeft() - frameGeometry().topLeft();
+}
+
+void GameWindow::returnToHiddenPlace() {
+    // Only once framed: before that Qt reports the place it asked for.
+    if (placeCorrections_ == 0 || !isVisible() || frameExtra() == QSize(0, 0)) return;
+    // Back in place: done, so that later moves (a drag, a new game's
+    // centring) are left alone.
+    if (geometry().topLeft() == hiddenClient_) {
+        placeCorrections_ = 0;
+        return;
+    }
+    --placeCorrections_;
+    // The client's place with static gravity: no frame extents involved.
+    setGeometry(QRect(hiddenClient_, size()));
 }
 
 void GameWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     noticeFrame();
+    if (placeCorrections_ == 0) noteFrameOffset();
+    returnToHiddenPlace();
 }
 
 void GameWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     noticeFrame();
+    keepDesignedSize();
+}
+
+// The windows are not resizable, but some window managers resize them all
+// the same when another program or a key asks (fluxbox, icewm, i3): the size
+// goes back to the designed one. Queued, so that the window manager's own
+// round of events ends first; a manager that refuses sends nothing more.
+void GameWindow::keepDesignedSize() {
+    if (sizeCheckQueued_ || minimumSize() != maximumSize()) return;
+    const bool stretched = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (!stretched && size() == minimumSize()) return;
+    sizeCheckQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        sizeCheckQueued_ = false;
+        if (minimumSize() != maximumSize()) return;
+        const Qt::WindowStates state = windowState();
+        if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        if (size() != minimumSize()) resize(minimumSize());
+    }, Qt::QueuedConnection);
+}
+
+void GameWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) keepDesignedSize();
+}
+
+bool GameWindow::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::WindowActivate) rt::KeepGameWindowsInOrder(this);
+    return handled;
 }
 
 // The frame's size is known only once the window manager has framed the

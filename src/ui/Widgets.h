@@ -4,6 +4,9 @@
 #include <QTextEdit>
 #include <QWidget>
 
+// The keep-above state asked of the window manager (see SetAlwaysOnTop).
+inline constexpr char kOnTopProperty[] = "tqOnTop";
+
 // A designed window. Raises its handlers for right-clicks outside every
 // control, close requests and (when escCloses) the Esc key.
 class GameWindow : public QWidget {
@@ -12,6 +15,11 @@ public:
 
     // Frame extents are known only once the window manager has framed it.
     QSize frameExtra() const;
+    // The program places the window itself: a show's return to the place
+    // the window was hidden from is over.
+    void placedByProgram() { placeCorrections_ = 0; ++showCount_; }
+    // The frame asked of X11 window managers, written before each map.
+    void setFrameHints(unsigned functions, unsigned decorations);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -19,15 +27,30 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void noticeFrame();
+    void keepDesignedSize();
+    void returnToHiddenPlace();
+    void noteFrameOffset();
 
     bool escCloses_;
     bool framed_ = false;
+    unsigned frameFunctions_ = 0, frameDecorations_ = 0;
+    bool sizeCheckQueued_ = false;
+    // Where the client stood when the program hid the window, the client's
+    // offset inside its frame, and how many corrections a show may still
+    // make to put it back there (looked at again for a while after a show).
+    QPoint hiddenClient_;
+    QPoint frameOffset_;
+    bool hiddenFromKnown_ = false;
+    int placeCorrections_ = 0;
+    int showCount_ = 0;
 };
 
 // The read-only multi-line edit box. Keeps its text exactly as written

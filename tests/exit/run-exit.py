@@ -17,16 +17,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The end-to-end harness as a module (its file name is no module name); its
-# functions read and write this module's globals.
-E2E_PATH = os.path.join(HERE, "..", "e2e", "run-e2e.py")
-e2e = types.ModuleType("e2e")
-e2e.__file__ = E2E_PATH
-with open(E2E_PATH, encoding="utf-8") as source:
-    exec(compile(source.read(), E2E_PATH, "exec"), e2e.__dict__)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import e2e  # noqa: E402  (the end-to-end harness; its functions read and write its globals)
 CheckFailed, log = e2e.CheckFailed, e2e.log
 
 TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop"]
@@ -47,19 +41,11 @@ def settings_file(config):
 
 def start_x():
     """Xvfb (a display we may take away) with openbox; no tray is needed here."""
-    for n in range(90, 100):
-        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
-            continue
-        e2e.DISPLAY = ":%d" % n
-        xvfb = e2e.spawn(["Xvfb", e2e.DISPLAY, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"])
-        if e2e.wait_for(lambda: xvfb.poll() is not None or e2e.run(["xwininfo", "-root"], timeout=3)[0] == 0, 15) \
-                and xvfb.poll() is None:
-            env = dict(e2e.x_env(), XDG_CONFIG_HOME=os.path.join(e2e.TMP, "openbox"))
-            e2e.spawn(["openbox"], env=env)
-            e2e.wait_for(lambda: "window id" in e2e.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])[1], 20)
-            return xvfb
-        e2e.stop(xvfb)
-    raise CheckFailed("no free X display among :90..:99 (or Xvfb would not start)")
+    xvfb = e2e.start_xvfb()
+    env = dict(e2e.x_env(), XDG_CONFIG_HOME=os.path.join(e2e.TMP, "openbox"))
+    e2e.spawn(["openbox"], env=env)
+    e2e.wait_for(lambda: "window id" in e2e.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])[1], 20)
+    return xvfb
 
 
 def check_no_display(exe):

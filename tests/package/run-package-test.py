@@ -17,7 +17,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import types
 
 SKIP = 77
 TOOLS = ["cmake", "cpack", "dpkg-deb", "dpkg-shlibdeps", "dpkg-buildflags", "file", "readelf", "lintian",
@@ -41,13 +40,10 @@ def run(args, **kw):
 
 
 def load_e2e():
-    """The end-to-end harness as a module; its functions read and write its globals."""
-    path = os.path.join(HERE, "..", "e2e", "run-e2e.py")
-    module = types.ModuleType("run_e2e")
-    module.__file__ = path
-    with open(path, encoding="utf-8") as source:
-        exec(compile(source.read(), path, "exec"), module.__dict__)
-    return module
+    """The end-to-end harness; its functions read and write its globals."""
+    sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+    import e2e
+    return e2e
 
 
 def build(source, build_dir, out_dir):
@@ -73,8 +69,9 @@ def check_name_and_fields(deb, version):
         if fields.get(name) != value:
             raise Failed("control field %s: expected %r, got %r" % (name, value, fields.get(name)))
     depends = package_names(fields.get("Depends", ""))
-    if "fonts-noto-cjk" not in depends:
-        raise Failed("Depends lacks fonts-noto-cjk: %s" % fields.get("Depends"))
+    for needed in ("fonts-noto-cjk", "qt6-qpa-plugins"):
+        if needed not in depends:
+            raise Failed("Depends lacks %s: %s" % (needed, fields.get("Depends")))
     if "qt6-translations-l10n" not in package_names(fields.get("Recommends", "")):
         raise Failed("Recommends lacks qt6-translations-l10n: %s" % fields.get("Recommends"))
     if not re.search(r"<[^>]+@[^>]+>", fields.get("Maintainer", "")):
@@ -120,6 +117,54 @@ def check_library_dependencies(root, depends):
                 raise Failed("%s links %s (from %s), but Depends names none of those packages"
                              % (binary, soname, ", ".join(sorted(owners[soname]))))
         log("    %s: the packages of the %d libraries it links are all in Depends" % (binary, len(libs)))
+
+
+def depends_closure(depends):
+    """The packages that installing with --no-install-recommends brings: Depends and Pre-Depends, recursively."""
+    rc, out = run(["apt-cache", "depends", "--recurse", "--installed", "--no-recommends", "--no-suggests",
+                   "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances"] + sorted(depends))
+    closure = set(depends)
+    for line in out.splitlines():
+        m = re.match(r"^\s*\|?(?:Pre)?Depends: <?([^\s>:]+)", line) or re.match(r"^([^\s<>:]+)", line)
+        if m:
+            closure.add(m.group(1))
+    return closure
+
+
+def check_loaded_libraries(pid, root, depends):
+    """Every Qt library and plugin the running game has loaded comes from a package it depends on."""
+    with open("/proc/%d/maps" % pid) as f:
+        paths = {line.split(None, 5)[5].strip() for line in f if len(line.split(None, 5)) == 6}
+    # Qt's libraries and the plugins it loads at run time (platform, image
+    # formats, platform themes): nothing links the plugins, so only this run
+    # shows which package must bring them. (Other libraries loaded on the side,
+    # such as the C library's NSS modules, belong to the system.)
+    libs = sorted(p for p in paths if p.startswith("/") and re.search(r"\.so(\.|$)", os.path.basename(p))
+                  and not p.startswith(root) and ("/qt6/plugins/" in p or os.path.basename(p).startswith("libQt6")))
+    if not libs:
+        raise Failed("read no shared objects from /proc/%d/maps" % pid)
+    # With merged /usr, dpkg may know a library by its path without /usr.
+    aliases = {}
+    for path in libs:
+        aliases[path] = path
+        if path.startswith("/usr/lib/"):
+            aliases[path[len("/usr"):]] = path
+    _, out = run(["dpkg", "--search"] + sorted(aliases))
+    owners = {}
+    for line in out.splitlines():
+        packages, _, path = line.partition(": ")
+        if path in aliases:
+            owners.setdefault(aliases[path], set()).update(p.strip().split(":")[0] for p in packages.split(","))
+    closure = depends_closure(depends)
+    plugins = [p for p in libs if "/plugins/" in p]
+    for path in libs:
+        if path not in owners:
+            raise Failed("the game loaded %s, which no installed Debian package provides" % path)
+        if not owners[path] & closure:
+            raise Failed("the game loaded %s (from %s), which Depends does not bring in (%d packages checked)"
+                         % (path, ", ".join(sorted(owners[path])), len(closure)))
+    log("    the %d Qt libraries and plugins the running game loaded come from Depends; plugins: %s"
+        % (len(libs), ", ".join(os.path.basename(p) for p in plugins) or "none"))
 
 
 def check_layout(root):
@@ -182,7 +227,7 @@ def tree(root):
                   for d, _, files in os.walk(root) for n in files)
 
 
-def check_game(e2e, root, exec_path):
+def check_game(e2e, root, exec_path, depends):
     """Starts the game named by the menu entry's Exec line under the extracted root, with fresh settings."""
     exe = os.path.join(root, exec_path.lstrip("/"))
     before = tree(root)
@@ -194,6 +239,7 @@ def check_game(e2e, root, exec_path):
             game = e2e.Game(exe, config, "package")
             try:
                 e2e.check_first_start(game)
+                check_loaded_libraries(game.pid, root, depends)
                 e2e.check_escape(game)
             finally:
                 game.end()
@@ -232,7 +278,7 @@ def main():
         check_library_dependencies(root, depends)
         exec_path = check_metadata(root)
         check_tools(root, version)
-        check_game(e2e, root, exec_path)
+        check_game(e2e, root, exec_path, depends)
     except Failed as e:
         log("FAIL: %s" % e)
         return 1
