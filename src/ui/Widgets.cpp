@@ -129,6 +129,7 @@ void GameWindow::keepDesignedSize() {
 void GameWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) keepDesignedSize();
+    if (e->type() == QEvent::WindowTitleChange) AnnounceNameChanged(this);
 }
 
 bool GameWindow::event(QEvent* e) {
@@ -143,11 +144,6 @@ void GameWindow::noticeFrame() {
     if (framed_ || !isVisible() || frameExtra() == QSize(0, 0)) return;
     framed_ = true;
     QMetaObject::invokeMethod(this, [this] { rt::RaiseWith(this, &Handlers::framed); }, Qt::QueuedConnection);
-}
-
-void GameWindow::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowTitleChange) AnnounceNameChanged(this);
 }
 
 void GameWindow::mousePressEvent(QMouseEvent* e) { e->accept(); }
