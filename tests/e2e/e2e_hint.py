@@ -20,18 +20,27 @@ PLAYER_MOVES = [(1, 91)] + [(91, n) for n in range(11, 21)] + [(91, 12)] + [(91,
 
 
 def harness():
-    main = sys.modules.get("__main__")
-    if main is not None and hasattr(main, "Game") and hasattr(main, "choose_from_menu"):
-        return main
+    """The end-to-end harness in use: the running run-e2e.py, a copy a caller loaded as "e2e", or a fresh one."""
+    for name in ("__main__", "e2e"):
+        module = sys.modules.get(name)
+        if module is not None and hasattr(module, "Game") and hasattr(module, "choose_from_menu"):
+            return module
     path = os.path.join(HERE, "run-e2e.py")
     module = types.ModuleType("e2e")
     module.__file__ = path
     with open(path, encoding="utf-8") as source:
         exec(compile(source.read(), path, "exec"), module.__dict__)
+    sys.modules["e2e"] = module
     return module
 
 
-E = harness()
+class _Harness:
+    """Resolves the harness at first use: this module is imported while run-e2e.py is still loading."""
+    def __getattr__(self, name):
+        return getattr(harness(), name)
+
+
+E = _Harness()
 
 
 def in_line(a, b):
@@ -40,9 +49,15 @@ def in_line(a, b):
 
 
 def box_text(game, box):
-    """The message box's text: Ctrl+C copies a Qt message box's text to the clipboard."""
+    """The message box's text, selected and copied as a player would: a click into it, Ctrl+A, Ctrl+C."""
     E.Clipboard.put("-")
+    g = E.win_geometry(box)
+    if not g:
+        raise E.CheckFailed("the message box 0x%x is gone" % box)
     E.activate(box)
+    E.click(g[0] + 80, g[1] + 22)     # the first line of the text, right of the icon
+    time.sleep(0.3)
+    E.key("ctrl+a")
     E.key("ctrl+c")
     text = E.wait_for(lambda: (lambda t: t if t and t != "-" else None)(
         E.run(["xclip", "-o", "-selection", "clipboard"], timeout=3)[1]), 3, 0.1)

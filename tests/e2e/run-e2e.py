@@ -21,6 +21,8 @@ import tempfile
 import time
 import zlib
 
+import e2e_hint   # noqa: E402 (its checks of 提示... run on the second start)
+
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "openbox", "trayer", "xclip", "import", "xwininfo", "xprop"]
 SCREEN_W, SCREEN_H = 1280, 1024
@@ -823,8 +825,8 @@ def check_boxes_on_top(game):
             raise CheckFailed("expected the box 0x%x above %s in the X server's stacking order; bottom to top: %s"
                               % (box, ", ".join(describe(w) for w in below), ["0x%x" % w for w in order]))
 
-    start_new_game(game)   # 终止清算 disabled: 规则... is the second item
-    choose_from_menu(game, 2)
+    start_new_game(game)   # 终止清算 disabled: 规则... is the third item, after 提示...
+    choose_from_menu(game, 3)
     rules = new_window(game, {game.main}, 5, "the rules box after 规则...")
     click(*game.square_centre(95))     # below the box, which is centred on MainWindow
     time.sleep(1.0)
@@ -1082,6 +1084,7 @@ def main():
             ("4b (tray icon double-click: MainWindow ends shown)", check_tray_double_click),
             ("7 (steps box copied with Ctrl+A, Ctrl+C replays both lines with Ctrl+B)", check_copied_moves_replay),
             ("8 (message boxes stay above MainWindow and the control window)", check_boxes_on_top),
+            *e2e_hint.STEPS,
             ("5 (Ctrl+B replay: control window, pause, continue, stop, report, exit with 0)", check_replay),
         ]
         for i, (label, fn) in enumerate(steps):
