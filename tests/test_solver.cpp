@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <random>
@@ -382,6 +383,30 @@ private Q_SLOTS:
         for (const auto& [a, b] : c.moves) gone |= played.Apply(a, b).result == Result::Gone;
         QVERIFY(played.won);
         QVERIFY(gone);
+    }
+
+    // A cancel flag ends the search with no verdict, and so does a deadline
+    // already past. Without either, the same position is won.
+    void cancelAndDeadlineEndTheSearchUndecided() {
+        const std::vector<Move> win = solver::Solve(Options(11));
+        const solver::Board board = solver::ReplayList({win.begin(), win.begin() + 60}).board;
+        QCOMPARE(int(solver::Complete(board).status), int(solver::Completion::Won));
+
+        std::atomic<bool> cancel{true};
+        solver::CompleteOptions options;
+        options.cancel = &cancel;
+        solver::Completion c = solver::Complete(board, options);
+        QCOMPARE(int(c.status), int(solver::Completion::Undecided));
+        QVERIFY(c.moves.empty());
+
+        // A lost position too: cancelled means no answer at all.
+        const solver::Board lost = BoardWith({{1, 0}, {99, 1}, {5, 2}, {6, 3}}, 3);
+        QCOMPARE(int(solver::Complete(lost, options).status), int(solver::Completion::Undecided));
+
+        options.cancel = nullptr;
+        options.seconds = 1e-9;
+        c = solver::Complete(board, options);
+        QCOMPARE(int(c.status), int(solver::Completion::Undecided));
     }
 
     void everySeedGivesAShortestWin() {

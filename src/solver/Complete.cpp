@@ -49,7 +49,9 @@ constexpr int kSmall = 7;
 
 }  // namespace
 
-Completion Complete(const Board& board, const CompleteOptions& options) {
+namespace {
+
+Completion Search(const Board& board, const CompleteOptions& options) {
     using namespace detail;
     Completion c;
     if (board.won) {
@@ -61,6 +63,10 @@ Completion Complete(const Board& board, const CompleteOptions& options) {
         return c;
     }
     Budget budget{options.nodeBudget};
+    budget.cancel = options.cancel;
+    if (options.seconds > 0)
+        budget.deadline = Budget::Clock::now() + std::chrono::duration_cast<Budget::Clock::duration>(
+                                                     std::chrono::duration<double>(std::min(options.seconds, 1e6)));
     Rng rng{options.seed};
     if (board.Remaining() > 3) {  // with fewer, only the squares' places matter
         for (const bool apart : {false, true}) {
@@ -95,6 +101,15 @@ Completion Complete(const Board& board, const CompleteOptions& options) {
         }
     }
     return c;
+}
+
+}  // namespace
+
+Completion Complete(const Board& board, const CompleteOptions& options) {
+    const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    if (cancelled()) return {};
+    Completion c = Search(board, options);
+    return cancelled() ? Completion{} : c;
 }
 
 }  // namespace solver

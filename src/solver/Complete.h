@@ -10,7 +10,9 @@
 
 #include "solver/Solver.h"
 
+#include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace solver {
@@ -42,6 +44,11 @@ struct CompleteOptions {
     uint64_t seed = 1;
     // Search steps before giving up undecided: at most about a second.
     uint64_t nodeBudget = 1000000;
+    // Wall-clock budget in seconds, beside the steps; 0 or less: no time limit.
+    double seconds = 1.0;
+    // When set and true, the search stops within a few thousand steps and the
+    // answer is Undecided (also when it is true from the start). Read only.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct Completion {
@@ -54,5 +61,14 @@ struct Completion {
 // Finishes the game from `board` (already won: no moves). Moves may swap
 // squares whose result square is gone, to bring others into line.
 Completion Complete(const Board& board, const CompleteOptions& options = {});
+
+// Why the game on `board` is lost, for a player (UTF-8): the reason in
+// Chinese on the first line, in English on the second, with the squares and
+// counts that prove it. `c` is Complete's Lost answer for that board.
+std::string LossReason(const Board& board, const Completion& c);
+// The Chinese line of LossReason alone.
+std::string LossReasonChinese(const Board& board, const Completion& c);
+// A short Chinese reason without figures (UTF-8, static); "" for Loss::None.
+const char* LossReason(Loss loss);
 
 }  // namespace solver

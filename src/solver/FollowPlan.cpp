@@ -59,7 +59,7 @@ private:
             for (const auto& [a, b] : path) board.Apply(a, b);
             moves_.insert(moves_.end(), path.begin(), path.end());
         }
-        Budget endgame{std::min(kEndgameNodes, budget_.left)};
+        Budget endgame = budget_.Share(kEndgameNodes);
         const uint64_t before = endgame.left;
         const PositionResult r = PositionSearch(board, moves_, rng_, endgame);
         budget_.left -= before - endgame.left;

@@ -11,7 +11,10 @@
 #include "solver/Complete.h"
 #include "solver/Solver.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -34,10 +37,29 @@ struct Rng {
     uint32_t Below(uint32_t n) { return static_cast<uint32_t>((Next() >> 32) * n >> 32); }
 };
 
-// Search effort shared by the strategies of one Solve call.
+// Search effort shared by the strategies of one call: steps, and optionally
+// a wall-clock deadline and a cancel flag, looked at every few steps (a
+// step costs microseconds; the clock is cheap but not free).
 struct Budget {
+    using Clock = std::chrono::steady_clock;
     uint64_t left;
-    bool Spend() { return left > 0 && (--left, true); }
+    Clock::time_point deadline = Clock::time_point::max();
+    const std::atomic<bool>* cancel = nullptr;
+    uint32_t ticks = 0;
+
+    bool Spend() {
+        if (left == 0) return false;
+        --left;
+        if ((ticks++ & 15) == 0) Stopped();  // this step is granted; once stopped, no other
+        return true;
+    }
+    // Out of time or cancelled: the budget is spent at once.
+    bool Stopped() {
+        if ((cancel && cancel->load(std::memory_order_relaxed)) || Clock::now() >= deadline) left = 0;
+        return left == 0;
+    }
+    // A share of at most `steps` that keeps the deadline and the flag.
+    Budget Share(uint64_t steps) const { return {std::min(steps, left), deadline, cancel}; }
 };
 
 // A set of squares 1..100.
