@@ -5,10 +5,10 @@
 #include "app/Commands.h"
 #include "app/Program.h"
 #include "board/Analysis.h"
+#include "board/Board.h"
 #include "board/Effects.h"
 #include "board/GameState.h"
 #include "board/Hint.h"
-#include "board/LossReason.h"
 #include "board/Moves.h"
 #include "demo/Demo.h"
 #include "demo/MoveList.h"
@@ -349,21 +349,30 @@ private Q_SLOTS:
         QCOMPARE(game.gameStartTime, 0);
     }
 
-    // The game words every kind of loss as tavmir-solve does: lost games of
-    // random play, one of each kind found, against the real tool.
+    // The lost box words every kind of loss as tavmir-solve does: games of
+    // random play, played in the game, one of each kind that needs no search.
     void lossReasonsAsTheSolverWordsThem() {
+        StartGame();
         std::set<int> kinds;
-        int compared = 0;
-        for (uint64_t seed = 1; seed <= 400 && kinds.size() < 5; ++seed) {
-            const std::vector<solver::Move> moves = solver::RandomGame(seed, 20 + int(seed % 70));
-            const solver::Board board = solver::ReplayList(moves).board;
-            const solver::Completion c = solver::Complete(board);
-            if (c.status != solver::Completion::Lost || !kinds.insert(int(c.loss)).second) continue;
-            const QString list = QString::fromStdString(solver::FormatSteps(moves));
-            QCOMPARE(LossReasonText(board, c), SolverReason(list));
-            ++compared;
+        // Random play loses mostly by "100" gone, no pair to 100 left, or strays.
+        for (int i = 0; i < 200 && kinds.size() < 3; ++i) {
+            const uint64_t seed = 1 + uint64_t(i / 2);
+            const std::vector<solver::Move> moves = solver::RandomGame(seed, i % 2 ? 90 : 20 + int(seed % 78));
+            const solver::Loss loss = solver::ProvenLoss(solver::ReplayList(moves).board);
+            if (loss == solver::Loss::None || !kinds.insert(int(loss)).second) continue;
+            NewGame();
+            Play(moves);
+            QueueMessageAnswer(QStringLiteral("否"));
+            Choose(kHintItem);
+            QVERIFY(WaitForVerdict());
+            const QString box = ShownMessages().last().text;
+            QVERIFY2(box.startsWith(QStringLiteral("这局已无法获胜：")) &&
+                         box.endsWith(QStringLiteral("\n\n要终止清算吗？")),
+                     qPrintable(box));
+            const QString reason = box.mid(8, box.size() - 8 - 9);
+            QCOMPARE(reason, SolverReason(QString::fromStdString(solver::FormatSteps(moves))));
         }
-        QVERIFY2(compared >= 3, qPrintable(QStringLiteral("only %1 kinds of loss found").arg(compared)));
+        QVERIFY2(kinds.size() >= 3, qPrintable(QStringLiteral("only %1 kinds of loss found").arg(kinds.size())));
     }
 
     void undecidedBoard_data() {

@@ -27,13 +27,6 @@ struct Job {
     AnalysisEngine engine;
 };
 
-// The wall-clock budget and the stop flag, where the engine offers them.
-template <typename Options>
-void Limit(Options& options, const std::atomic<bool>* cancel) {
-    if constexpr (requires { options.cancel = cancel; }) options.cancel = cancel;
-    if constexpr (requires { options.seconds = kBudgetSeconds; }) options.seconds = kBudgetSeconds;
-}
-
 void Deliver(quint64 id, const solver::Completion& completion);
 
 // One thread for every analysis, started at the first. Only the newest job
@@ -86,7 +79,8 @@ private:
             } else {
                 solver::CompleteOptions options;
                 options.seed = job.seed;
-                Limit(options, job.cancel.get());
+                options.seconds = kBudgetSeconds;
+                options.cancel = job.cancel.get();
                 completion = solver::Complete(job.position, options);
             }
             lock.lock();

@@ -2,7 +2,6 @@
 
 #include "board/Effects.h"
 #include "board/GameState.h"
-#include "board/LossReason.h"
 #include "board/Settlement.h"
 #include "ui/Runtime.h"
 
@@ -96,7 +95,9 @@ void ShowVerdict(const Verdict& verdict) {
 }
 
 bool AnswerLoss(const Verdict& verdict) {
-    const QString text = kLostStart + LossReasonText(verdict.position, verdict.completion) +
+    // In tavmir-solve's words, so the game and the terminal explain a loss alike.
+    const QString reason = QString::fromStdString(solver::LossReasonChinese(verdict.position, verdict.completion));
+    const QString text = kLostStart + reason +
                          QStringLiteral("\r\n\r\n") + kLostQuestion;
     if (ShowMessage(text, msg::kExclamation | msg::kYesNo) != msg::kResultYes) return false;
     // Everything ran while the box waited: settle only the game it spoke of.
