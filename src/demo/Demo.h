@@ -12,11 +12,6 @@ void RunDemonstrationOn(const QString& list, bool newGameFirst);
 // Shows why a replay cannot start now (one runs, or a move is under way);
 // false when it can.
 bool DemonstrationRefused();
-// The same on the board as it stands: no new game first.
-void RunDemonstrationHere(const QString& list);
-// Shows why a replay cannot start now (one runs, or a move is under way);
-// false when it can.
-bool DemonstrationRefused();
 // Asks whether to skip a bad line: 5 Yes (skip), 6 No (end the replay).
 // A line longer than 100 characters is quoted by its first 100 and "…".
 int AskSkipLine(int lineNumber, const QString& reason, const QString& line);
