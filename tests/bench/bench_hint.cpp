@@ -3,6 +3,7 @@
 // a test: prints. The games' moves are played through the game's own rules
 // on an instant virtual clock; only the hint is timed, on the real clock.
 // Usage: bench_hint [NEWBOARDS] [GAME...]   (games as solve_positions writes them)
+#include "app/Commands.h"
 #include "app/Program.h"
 #include "board/Analysis.h"
 #include "board/Board.h"
@@ -97,9 +98,16 @@ void Summary(const char* what, const std::vector<double>& ms) {
                 100.0 * double(within(1000)) / double(ms.size()));
 }
 
+// The offscreen platform's complaints, once per new board, would bury the figures.
+void QuietPlatform(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtWarningMsg && type != QtInfoMsg && type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietPlatform);
     QTemporaryDir config, runtime;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
@@ -134,6 +142,7 @@ int main(int argc, char** argv) {
     const double first = TimeHint(answer);   // the worker thread starts here
     std::printf("new board, the first hint of the process: %.1f ms (%s)\n", first,
                 answer == Answer::Hint ? "a hint" : "NO HINT");
+    std::fflush(stdout);
     for (int i = 0; i < newBoards; ++i) {
         SetAnalysisEngine({});   // forgets the verdict known for this board
         fresh.push_back(TimeHint(answer));
