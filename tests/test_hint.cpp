@@ -139,6 +139,17 @@ std::shared_ptr<Gate> InstallGate(solver::Completion result) {
     return gate;
 }
 
+// The real engine without its wall-clock budget: the same verdicts however
+// loaded the machine (the step budget still bounds it).
+void UseDeterministicEngine() {
+    SetAnalysisEngine([](const solver::Board& board, const std::atomic<bool>& cancel) {
+        solver::CompleteOptions options;
+        options.seconds = 0;
+        options.cancel = &cancel;
+        return solver::Complete(board, options);
+    });
+}
+
 solver::Completion WonWith(std::vector<solver::Move> moves) {
     solver::Completion c;
     c.status = solver::Completion::Won;
@@ -180,9 +191,10 @@ class HintTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { UseDeterministicEngine(); }
+
     void cleanup() {
         SetDemoObserver({});
-        SetAnalysisEngine({});
         EndGame();
     }
 
