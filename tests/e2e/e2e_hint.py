@@ -14,6 +14,10 @@ import types
 HERE = os.path.dirname(os.path.abspath(__file__))
 HINT_TITLE = re.compile(r"^提示：对调 (\d\d+) 和 (\d\d+)（再走 (\d+) 步可以获胜）$")
 LOST_START = "这局已无法获胜：100 已被消去"
+UNDECIDED = "没有找到获胜的走法，也没能证明已无法获胜"
+# The engine has a 1 s budget; a sanitizer build under load can run out of it
+# and answer "undecided", after which the next request searches another way.
+TRIES = 3
 # The built-in solution's first twenty lines: the player's moves before the
 # finishing demonstration.
 PLAYER_MOVES = [(1, 91)] + [(91, n) for n in range(11, 21)] + [(91, 12)] + [(91, n) for n in range(21, 29)]
@@ -72,8 +76,6 @@ def open_menu(game):
 def check_hint_new_board(game):
     """H1: 提示... on a new board marks two squares in one line and names them in the title."""
     E.start_new_game(game)            # 终止清算 disabled: 提示... is the second item
-    E.choose_from_menu(game, 2)
-    asked = time.monotonic()
     titles = []
     def hinted():
         game.alive()
@@ -81,7 +83,13 @@ def check_hint_new_board(game):
         if not titles or titles[-1] != t:
             titles.append(t)
         return HINT_TITLE.match(t or "")
-    m = E.wait_for(hinted, 5, 0.02)
+    for _ in range(TRIES):
+        E.choose_from_menu(game, 2)
+        asked = time.monotonic()
+        m = E.wait_for(hinted, 5, 0.02)
+        if m or game.title() != UNDECIDED:
+            break
+        E.log("    undecided within the engine's budget; asking again")
     if not m:
         raise E.CheckFailed("after 提示... expected the title %r within 5 s; titles seen: %s"
                             % ("提示：对调 A 和 B（再走 N 步可以获胜）", titles))
@@ -160,11 +168,22 @@ def check_finish_demo(game):
     began = time.monotonic()
     play_as_player(game, PLAYER_MOVES)
     E.log("    20 player moves in %.0f s" % (time.monotonic() - began))
-    open_menu(game)
-    E.key(*(["Down"] * 9 + ["Right"]))  # 成功走法 (终止清算 enabled), its first item
-    time.sleep(0.4)
-    E.key("Down", "Down", "Return")     # 从当前局面演示获胜, after the designed items
-    ctl = E.new_window(game, {game.main}, 10, "the control window after 从当前局面演示获胜")
+    def started():
+        game.alive()
+        new = [w for w in game.windows() if w != game.main]
+        return new[0] if new else None
+    for _ in range(TRIES):
+        open_menu(game)
+        E.key(*(["Down"] * 9 + ["Right"]))  # 成功走法 (终止清算 enabled), its first item
+        time.sleep(0.4)
+        E.key("Down", "Down", "Return")     # 从当前局面演示获胜, after the designed items
+        ctl = E.wait_for(started, 10)
+        if ctl or game.title() != UNDECIDED:
+            break
+        E.log("    undecided within the engine's budget; asking again")
+    if not ctl:
+        raise E.CheckFailed("expected the control window after 从当前局面演示获胜 within 10 s; title %r, windows of "
+                            "the game: %s" % (game.title(), ", ".join(E.describe(w) for w in game.windows())))
     time.sleep(3)
     E.screenshot("h3-finishing", "从当前局面演示获胜 under way, the control window below MainWindow")
     def report():
