@@ -69,8 +69,19 @@ def box_text(game, box):
 
 
 def open_menu(game):
+    """Right-clicks square 50's cell; the popup gets a full second to open on a loaded machine."""
     E.click(*game.square_centre(50), button=3)
-    time.sleep(0.5)
+    time.sleep(1.0)
+
+
+def choose(game, downs):
+    open_menu(game)
+    E.key(*(["Down"] * downs + ["Return"]))
+
+
+def nothing_happened(game):
+    """Still no answer: the keys went nowhere (the popup was late), or the engine ran out of its budget."""
+    return game.title() in (E.TITLE, UNDECIDED) and not [w for w in game.windows() if w != game.main]
 
 
 def check_hint_new_board(game):
@@ -84,12 +95,12 @@ def check_hint_new_board(game):
             titles.append(t)
         return HINT_TITLE.match(t or "")
     for _ in range(TRIES):
-        E.choose_from_menu(game, 2)
+        choose(game, 2)
         asked = time.monotonic()
         m = E.wait_for(hinted, 5, 0.02)
-        if m or game.title() != UNDECIDED:
+        if m or not nothing_happened(game):
             break
-        E.log("    undecided within the engine's budget; asking again")
+        E.log("    no answer (title %r); asking again" % game.title())
     if not m:
         raise E.CheckFailed("after 提示... expected the title %r within 5 s; titles seen: %s"
                             % ("提示：对调 A 和 B（再走 N 步可以获胜）", titles))
@@ -121,8 +132,14 @@ def check_lost_box(game):
     """H2: after 10,90 ("100" gone) the lost box gives the reason; 是 settles: the report, then a new game."""
     E.start_new_game(game)
     E.swap(game, 10, 90, 10, 90, 100)
-    E.choose_from_menu(game, 3)       # 终止清算 enabled now: 提示... is the third item
-    box = E.new_window(game, {game.main}, 10, "the lost box after 提示... on a board without 100")
+    for _ in range(TRIES):
+        choose(game, 3)               # 终止清算 enabled now: 提示... is the third item
+        box = E.wait_for(lambda: next(iter(w for w in game.windows() if w != game.main), None), 10)
+        if box or not nothing_happened(game):
+            break
+        E.log("    no answer (title %r); asking again" % game.title())
+    if not box:
+        raise E.CheckFailed("expected the lost box after 提示... on a board without 100 within 10 s")
     time.sleep(0.5)
     E.screenshot("h2-lost-box", "提示... after 10,90: the lost box")
     text = box_text(game, box)
@@ -178,9 +195,9 @@ def check_finish_demo(game):
         time.sleep(0.4)
         E.key("Down", "Down", "Return")     # 从当前局面演示获胜, after the designed items
         ctl = E.wait_for(started, 10)
-        if ctl or game.title() != UNDECIDED:
+        if ctl or not nothing_happened(game):
             break
-        E.log("    undecided within the engine's budget; asking again")
+        E.log("    no answer (title %r); asking again" % game.title())
     if not ctl:
         raise E.CheckFailed("expected the control window after 从当前局面演示获胜 within 10 s; title %r, windows of "
                             "the game: %s" % (game.title(), ", ".join(E.describe(w) for w in game.windows())))
