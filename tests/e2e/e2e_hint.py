@@ -79,6 +79,20 @@ def choose(game, downs):
     E.key(*(["Down"] * downs + ["Return"]))
 
 
+def new_board(game):
+    """新游戏, confirmed: a full board (as the harness's start_new_game, with the popup's second and one more try)."""
+    for _ in range(2):
+        choose(game, 1)
+        box = E.wait_for(lambda: next(iter(w for w in game.windows() if w != game.main), None), 5)
+        if box:
+            E.close_box(game, box)
+            break
+    else:
+        raise E.CheckFailed("expected the new-game question after 新游戏 (asked twice)")
+    if not E.wait_for(lambda: all(E.has_tile(E.cell_stats(E.grab(), game, n)) for n in (14, 92, 100)), 5, 0.3):
+        raise E.CheckFailed("after confirming 新游戏 expected a full board")
+
+
 def nothing_happened(game):
     """Still no answer: the keys went nowhere (the popup was late), or the engine ran out of its budget."""
     return game.title() in (E.TITLE, UNDECIDED) and not [w for w in game.windows() if w != game.main]
@@ -86,7 +100,7 @@ def nothing_happened(game):
 
 def check_hint_new_board(game):
     """H1: 提示... on a new board marks two squares in one line and names them in the title."""
-    E.start_new_game(game)            # 终止清算 disabled: 提示... is the second item
+    new_board(game)            # 终止清算 disabled: 提示... is the second item
     titles = []
     def hinted():
         game.alive()
@@ -130,7 +144,7 @@ def check_hint_new_board(game):
 
 def check_lost_box(game):
     """H2: after 10,90 ("100" gone) the lost box gives the reason; 是 settles: the report, then a new game."""
-    E.start_new_game(game)
+    new_board(game)
     E.swap(game, 10, 90, 10, 90, 100)
     for _ in range(TRIES):
         choose(game, 3)               # 终止清算 enabled now: 提示... is the third item
@@ -181,7 +195,7 @@ def play_as_player(game, moves):
 
 def check_finish_demo(game):
     """H3: after 20 player moves 从当前局面演示获胜 plays on to a win; the report counts all the moves."""
-    E.start_new_game(game)
+    new_board(game)
     began = time.monotonic()
     play_as_player(game, PLAYER_MOVES)
     E.log("    20 player moves in %.0f s" % (time.monotonic() - began))

@@ -21,8 +21,6 @@ import tempfile
 import time
 import zlib
 
-import e2e_hint   # noqa: E402 (its checks of 提示... run on the second start)
-
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "openbox", "trayer", "xclip", "import", "xwininfo", "xprop"]
 SCREEN_W, SCREEN_H = 1280, 1024
@@ -1055,6 +1053,7 @@ def main():
         log("FAIL: %s is not an executable" % exe)
         return 1
 
+    import e2e_hint   # beside this script: the checks of 提示... on the second start
     began = time.monotonic()
     TMP = tempfile.mkdtemp(prefix="tq-e2e-")
     for stale in os.listdir(WORKDIR):
