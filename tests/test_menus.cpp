@@ -87,7 +87,8 @@ private Q_SLOTS:
 
         Choose({});
         QCOMPARE(OpenedMenus().size(), 1);
-        const QStringList level1{QStringLiteral("新游戏"),  QStringLiteral("终止清算"), QStringLiteral("规则..."),
+        const QStringList level1{QStringLiteral("新游戏"),  QStringLiteral("终止清算"), QStringLiteral("提示..."),
+                                 QStringLiteral("规则..."),
                                  QStringLiteral("关于..."), QStringLiteral("发布页..."), QStringLiteral("安静模式"),
                                  QStringLiteral("保持最前"), QStringLiteral("成功走法"), QStringLiteral("退出"),
                                  QStringLiteral("取消此菜单")};
@@ -104,16 +105,17 @@ private Q_SLOTS:
             if (m->title() == QStringLiteral("文件")) root = m;
         QVERIFY(root);
         QCOMPARE(layout(root).join(QLatin1Char('|')),
-                 QStringLiteral("新游戏|终止清算|-|规则...|关于...|发布页...|-|安静模式|保持最前|-|成功走法|-|退出|-|取消此菜单"));
+                 QStringLiteral("新游戏|终止清算|提示...|-|规则...|关于...|发布页...|-|安静模式|保持最前|-|成功走法|-|退出|-|取消此菜单"));
         QMenu* solutions = nullptr;
         for (QAction* a : root->actions())
             if (a->text() == QStringLiteral("成功走法")) solutions = a->menu();
         QVERIFY(solutions);
-        QCOMPARE(layout(solutions), (QStringList{kBuiltInSolution, QStringLiteral("-"), QStringLiteral("演示我的步骤...")}));
+        QCOMPARE(layout(solutions), (QStringList{kBuiltInSolution, QStringLiteral("-"), QStringLiteral("演示我的步骤..."),
+                                                 QStringLiteral("-"), QStringLiteral("从当前局面演示获胜")}));
 
         // Initial states: only "终止清算" disabled; both checks off.
-        for (MenuItem item : {MenuItem::NewGame, MenuItem::Rules, MenuItem::About, MenuItem::ReleasePage,
-                              MenuItem::QuietMode, MenuItem::KeepOnTop, MenuItem::Solutions,
+        for (MenuItem item : {MenuItem::NewGame, MenuItem::Hint, MenuItem::Rules, MenuItem::About,
+                              MenuItem::ReleasePage, MenuItem::FinishDemo, MenuItem::QuietMode, MenuItem::KeepOnTop, MenuItem::Solutions,
                               MenuItem::BuiltInSolution, MenuItem::DemoHelp, MenuItem::Exit, MenuItem::CancelMenu})
             QVERIFY2(!MenuDisabled(item), qPrintable(MenuCaption(item)));
         QVERIFY(MenuDisabled(MenuItem::Settle));

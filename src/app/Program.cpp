@@ -2,6 +2,7 @@
 
 #include "app/Commands.h"
 #include "app/Wiring.h"
+#include "board/Analysis.h"
 #include "board/GameState.h"
 #include "ui/QuitSignals.h"
 #include "ui/Runtime.h"
@@ -36,6 +37,7 @@ bool InitProgram() {
 }
 
 void ExitCleanup() {
+    StopAnalysisWorker();
     CloseSound();
 }
 

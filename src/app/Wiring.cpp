@@ -2,11 +2,13 @@
 
 #include "app/Commands.h"
 #include "board/Board.h"
+#include "board/Hint.h"
 #include "board/Hover.h"
 #include "board/Keyboard.h"
 #include "board/Moves.h"
 #include "board/Settlement.h"
 #include "demo/Demo.h"
+#include "demo/Finish.h"
 #include "demo/MoveList.h"
 #include "ui/Runtime.h"
 
@@ -40,6 +42,7 @@ void BindHandlers() {
     SetFileMenuOpener(ShowFileMenu);
     SetMenuHandler(MenuItem::NewGame, ConfirmNewGame);
     SetMenuHandler(MenuItem::Settle, SettleGame);
+    SetMenuHandler(MenuItem::Hint, ShowHint);
     SetMenuHandler(MenuItem::Rules, ShowRules);
     SetMenuHandler(MenuItem::About, ShowAbout);
     SetMenuHandler(MenuItem::ReleasePage, OpenReleasePage);
@@ -47,6 +50,7 @@ void BindHandlers() {
     SetMenuHandler(MenuItem::KeepOnTop, ToggleKeepOnTop);
     SetMenuHandler(MenuItem::BuiltInSolution, [] { RunDemonstration(BuiltInSolution()); });
     SetMenuHandler(MenuItem::DemoHelp, ShowDemoHelp);
+    SetMenuHandler(MenuItem::FinishDemo, DemonstrateWinFromHere);
     SetMenuHandler(MenuItem::Exit, ExitProgram);
     SetMenuHandler(MenuItem::CancelMenu, [] {});
 }

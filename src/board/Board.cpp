@@ -1,6 +1,7 @@
 #include "board/Board.h"
 
 #include "board/GameState.h"
+#include "board/Hint.h"
 #include "board/Keyboard.h"
 #include "ui/Runtime.h"
 
@@ -79,6 +80,7 @@ void BuildBoard() {
 }
 
 void NewGame() {
+    DiscardAnalysis();
     const ControlList squares = FindSquaresByNumber(1, 100);
     for (const SquareRef square : squares) {
         Destroy(square);

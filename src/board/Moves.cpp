@@ -3,6 +3,7 @@
 #include "board/Cues.h"
 #include "board/Effects.h"
 #include "board/GameState.h"
+#include "board/Hint.h"
 #include "board/Keyboard.h"
 #include "board/Settlement.h"
 #include "ui/Runtime.h"
@@ -74,6 +75,7 @@ void SetPairObserver(std::function<void(const PairOutcome&)> observer) { pairObs
 
 void ResolveMove() {
     if (game.busy == 1) return;
+    DiscardAnalysis();   // the board is the player's again
     if (game.demoActive == 0) PlayCue(Cue::Click);
     if (game.gameStartTime == 0) {
         game.gameStartTime = UptimeMs();

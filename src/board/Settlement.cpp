@@ -3,6 +3,7 @@
 #include "board/Board.h"
 #include "board/Duration.h"
 #include "board/GameState.h"
+#include "board/Hint.h"
 #include "ui/Runtime.h"
 
 QString SettlementText() {
@@ -25,6 +26,7 @@ QString SettlementText() {
 }
 
 void SettleGame() {
+    DiscardAnalysis();
     ShowMessage(SettlementText(), msg::kExclamation | msg::kOk);
     NewGame();
 }

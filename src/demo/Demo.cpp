@@ -2,6 +2,7 @@
 
 #include "board/Board.h"
 #include "board/GameState.h"
+#include "board/Hint.h"
 #include "board/Moves.h"
 #include "board/Settlement.h"
 #include "demo/Contacts.h"
@@ -71,22 +72,31 @@ int AskSkipLine(int lineNumber, const QString& reason, const QString& line) {
                        msg::kExclamation | msg::kYesNo);
 }
 
-void RunDemonstration(const QString& list) {
+bool DemonstrationRefused() {
     // A stopped replay still finishing its line counts as running too.
     if (game.demoState != 0 || game.demoActive != 0) {
         ShowMessage(kAlreadyRunning, msg::kExclamation | msg::kOk);
-        return;
+        return true;
     }
     // Started from the menu in the middle of the player's move: its squares
     // are still on their way.
     if (game.busy != 0) {
         ShowMessage(kMoveUnderWay, msg::kExclamation | msg::kOk);
-        return;
+        return true;
     }
+    return false;
+}
+
+void RunDemonstration(const QString& list) { RunDemonstrationOn(list, true); }
+
+void RunDemonstrationOn(const QString& list, bool newGameFirst) {
+    if (DemonstrationRefused()) return;
+    DiscardAnalysis();
+    SetMenuDisabled(MenuItem::Hint, true);
     game.demoActive = 1;
     game.demoState = 1;
     LoadWindow(Design::DemoControl, MainWindow());
-    if (game.removedCount != 0) NewGame();
+    if (newGameFirst && game.removedCount != 0) NewGame();
 
     const QStringList lines = MoveListLines(list);
     for (int n = 1; n <= lines.size() && !ProgramEnding(); ++n) {
@@ -107,6 +117,7 @@ void RunDemonstration(const QString& list) {
     game.demoState = 0;
     Destroy(LoadedWindow(Design::DemoControl));
     game.demoActive = 0;
+    SetMenuDisabled(MenuItem::Hint, false);
 }
 
 void SetDemoObserver(DemoObserver o) { observer = std::move(o); }

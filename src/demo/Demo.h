@@ -7,6 +7,11 @@
 // Replays the list through the move rules and returns when the replay has
 // ended. Refused with a message while another replay is under way.
 void RunDemonstration(const QString& list);
+// The same; with newGameFirst false it plays on the board as it stands.
+void RunDemonstrationOn(const QString& list, bool newGameFirst);
+// Shows why a replay cannot start now (one runs, or a move is under way);
+// false when it can.
+bool DemonstrationRefused();
 // Asks whether to skip a bad line: 5 Yes (skip), 6 No (end the replay).
 // A line longer than 100 characters is quoted by its first 100 and "…".
 int AskSkipLine(int lineNumber, const QString& reason, const QString& line);

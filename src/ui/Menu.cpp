@@ -60,6 +60,7 @@ void BuildMenu(QWidget* window) {
     };
     add(root, MenuItem::NewGame);
     add(root, MenuItem::Settle)->setEnabled(false);
+    add(root, MenuItem::Hint);
     root->addSeparator();
     add(root, MenuItem::Rules);
     add(root, MenuItem::About);
@@ -73,6 +74,8 @@ void BuildMenu(QWidget* window) {
     add(solutions, MenuItem::BuiltInSolution);
     solutions->addSeparator();
     add(solutions, MenuItem::DemoHelp);
+    solutions->addSeparator();
+    add(solutions, MenuItem::FinishDemo);
     root->addSeparator();
     add(root, MenuItem::Exit);
     root->addSeparator();
@@ -135,6 +138,7 @@ QString MenuCaption(MenuItem item) {
     case MenuItem::File: return QStringLiteral("文件");
     case MenuItem::NewGame: return QStringLiteral("新游戏");
     case MenuItem::Settle: return QStringLiteral("终止清算");
+    case MenuItem::Hint: return QStringLiteral("提示...");
     case MenuItem::Rules: return QStringLiteral("规则...");
     case MenuItem::About: return QStringLiteral("关于...");
     case MenuItem::ReleasePage: return QStringLiteral("发布页...");
@@ -144,6 +148,7 @@ QString MenuCaption(MenuItem item) {
     case MenuItem::BuiltInSolution:
         return QStringLiteral("1、作者：tamblo - 步数：111步 - 亮点：91配对 - 录入时间：2010年9月1日");
     case MenuItem::DemoHelp: return QStringLiteral("演示我的步骤...");
+    case MenuItem::FinishDemo: return QStringLiteral("从当前局面演示获胜");
     case MenuItem::Exit: return QStringLiteral("退出");
     case MenuItem::CancelMenu: return QStringLiteral("取消此菜单");
     }

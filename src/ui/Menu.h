@@ -7,6 +7,7 @@ enum class MenuItem {
     File,             // the hidden popup root "文件"
     NewGame,
     Settle,
+    Hint,             // "提示...", right after 终止清算
     Rules,
     About,
     ReleasePage,
@@ -15,6 +16,7 @@ enum class MenuItem {
     Solutions,        // the submenu "成功走法"
     BuiltInSolution,
     DemoHelp,
+    FinishDemo,       // "从当前局面演示获胜": after the designed items of "成功走法"
     Exit,
     CancelMenu,
 };

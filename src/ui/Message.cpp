@@ -128,6 +128,8 @@ int ShowMessage(const QString& text, int style, const QString& title) {
     // The title stays empty; assistive technologies read the text here too.
     box->setAccessibleDescription(ShownText(text));
     box->setTextFormat(Qt::PlainText);
+    // As on the Linux desktop: the text can be selected and copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setIcon((style & 48) == 48 ? QMessageBox::Warning
                  : (style & 16)    ? QMessageBox::Critical
                                    : QMessageBox::NoIcon);

@@ -9,28 +9,14 @@ the menu. The focus goes back to the steps box at the end.
 import os
 import sys
 import time
-import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def _harness():
-    """The end-to-end harness's helpers. When run-e2e.py is the running
-    script its own module holds the display and the temporary folder, so it
-    is the one to use; otherwise it is loaded as a module (its file name is
-    no module name), as the exit suite does."""
-    main = sys.modules.get("__main__")
-    if main is not None and hasattr(main, "Game") and hasattr(main, "grab"):
-        return main
-    path = os.path.join(HERE, "run-e2e.py")
-    module = types.ModuleType("e2e")
-    module.__file__ = path
-    with open(path, encoding="utf-8") as source:
-        exec(compile(source.read(), path, "exec"), module.__dict__)
-    return module
+sys.path.insert(0, HERE)
+import e2e as h  # noqa: E402  (the harness beside this file)
 
 
-h = _harness()
 CheckFailed, log = h.CheckFailed, h.log
 
 

@@ -361,6 +361,7 @@ def main():
         log("FAIL: %s is not an executable" % exe)
         return 1
 
+    import e2e_hint   # beside this script: the checks of 提示... on the second start
     began = time.monotonic()
     e2e.TMP = tempfile.mkdtemp(prefix="tq-e2e-")
     for stale in os.listdir(WORKDIR):
@@ -392,6 +393,7 @@ def main():
             ("4b (tray icon double-click: MainWindow ends shown)", check_tray_double_click),
             ("7 (steps box copied with Ctrl+A, Ctrl+C replays both lines with Ctrl+B)", check_copied_moves_replay),
             ("8 (message boxes stay above MainWindow and the control window)", check_boxes_on_top),
+            *e2e_hint.STEPS,
             ("5 (Ctrl+B replay: control window, pause, continue, stop, report, exit with 0)", check_replay),
         ]
         for i, (label, fn) in enumerate(steps):

@@ -213,7 +213,7 @@ def check_popup_menu(game, run_):
 
 def check_box_above_after_board_click(game, run_):
     """The rules box (规则...) stays above MainWindow after a click on the board below it."""
-    choose_from_menu(game, 2)   # a fresh game: 终止清算 is disabled, 规则... is the second item
+    choose_from_menu(game, 3)   # a fresh game: 终止清算 is disabled, 规则... is the third item, after 提示...
     rules = new_window(game, {game.main}, 5, "the rules box after 规则...")
     title = shown_title(rules)
     run_.figure("message box title as shown", repr(title))
@@ -314,8 +314,8 @@ def check_tray_cycles(game, run_, cycles=5):
                           % (start[:2], drift))
 
 
-def _tray_menu_second_item(game, run_, shot):
-    """Right-click on the tray icon, then Down, Down, Return: the box that the chosen item opens."""
+def _tray_menu_item(game, run_, shot, downs):
+    """Right-click on the tray icon, then Down (downs times) and Return: the box that the chosen item opens."""
     icon = desktops.tray_icon(run_.desk, game)
     if not icon:
         raise CheckFailed("the tray icon is gone")
@@ -331,9 +331,9 @@ def _tray_menu_second_item(game, run_, shot):
     if not wid:
         key("Escape")
         raise CheckFailed("after a right-click on the tray icon expected a menu within 5 s")
-    key("Down", "Down", "Return")
+    key(*(["Down"] * downs + ["Return"]))
     try:
-        return new_window(game, {game.main}, 5, "a box after the menu's second enabled item")
+        return new_window(game, {game.main}, 5, "a box after the menu's enabled item %d" % downs)
     except CheckFailed:
         key("Escape")
         raise
@@ -341,16 +341,16 @@ def _tray_menu_second_item(game, run_, shot):
 
 def check_tray_menu(game, run_):
     """A right-click on the tray icon opens the game's menu with its enabled states: on a fresh board
-    the second enabled item is 规则... (the rules); after a first click it is 终止清算 (the report)."""
+    the third enabled item is 规则... (after 新游戏 and 提示...); after a first click the second is 终止清算."""
     if run_.desk.tray is None:
         return
     start_new_game(game)
-    rules = _tray_menu_second_item(game, run_, True)
+    rules = _tray_menu_item(game, run_, True, 3)
     rules_size = (win_geometry(rules) or (0, 0, 0, 0))[2:4]
     close_box(game, rules)
     click(*game.square_centre(1))   # the game's clock starts: 终止清算 is enabled
     time.sleep(0.5)
-    report = _tray_menu_second_item(game, run_, False)
+    report = _tray_menu_item(game, run_, False, 2)
     report_size = (win_geometry(report) or (0, 0, 0, 0))[2:4]
     run_.figure("tray menu boxes: rules, then report (client sizes)", (rules_size, report_size))
     close_box(game, report)

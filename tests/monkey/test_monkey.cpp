@@ -299,6 +299,7 @@ QString RandomMenuCaption() {
         {MenuItem::NewGame, 20}, {MenuItem::Settle, 20}, {MenuItem::Rules, 6}, {MenuItem::About, 6},
         {MenuItem::ReleasePage, 3}, {MenuItem::QuietMode, 5}, {MenuItem::KeepOnTop, 5},
         {MenuItem::BuiltInSolution, 5}, {MenuItem::DemoHelp, 5}, {MenuItem::Exit, 1.5},
+        {MenuItem::Hint, 8}, {MenuItem::FinishDemo, 4},
         {MenuItem::CancelMenu, 5}, {MenuItem::Solutions, 2}, {MenuItem::File, 2}};
     std::vector<double> weights;
     for (const Choice& c : choices) weights.push_back(m.starting && c.item == MenuItem::Exit ? 0 : c.weight);
