@@ -97,49 +97,13 @@ private:
         for (const Move& p : pairs) {
             for (const auto& [mover, partner] : {p, Move{p.second, p.first}}) {
                 if (!budget_.Spend()) return false;
-                if (Walk(board, mover, partner, walk) && (path.empty() || walk.size() < path.size())) {
+                if (WalkIntoLine(board, mover, partner, walk) && (path.empty() || walk.size() < path.size())) {
                     path = walk;
                     path.push_back(p);
                 }
             }
         }
         return !path.empty();
-    }
-
-    // The fewest hops of `mover`, each a swap that removes nothing, that
-    // bring it into line with `partner`.
-    static bool Walk(const Board& board, int mover, int partner, std::vector<Move>& hops) {
-        if (mover == kHundred) return false;  // "100" only moves by removing
-        struct Node {
-            Board board;
-            int from;
-            Move hop;
-        };
-        std::vector<Node> nodes{{board, -1, {}}};
-        Bits seen;  // the mover's cells, 1-based
-        seen.Set(board.cellOf[mover] + 1);
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const int cell = nodes[i].board.cellOf[mover];
-            for (int k = 0; k < 2 * kWidth; ++k) {
-                const int other = k < kWidth ? cell / kWidth * kWidth + k : k % kWidth * kWidth + cell % kWidth;
-                const int q = nodes[i].board.squareAt[other];
-                if (!q || q == mover || q == kHundred || seen.Has(other + 1)) continue;
-                const int r = SumResult(mover, q);
-                if (r == kHundred || nodes[i].board.Present(r)) continue;
-                seen.Set(other + 1);
-                Node next{nodes[i].board, static_cast<int>(i), {mover, q}};
-                next.board.Apply(mover, q);
-                nodes.push_back(next);
-                if (next.board.InLine(mover, partner)) {
-                    hops.clear();
-                    for (int n = static_cast<int>(nodes.size()) - 1; n > 0; n = nodes[n].from)
-                        hops.push_back(nodes[n].hop);
-                    std::reverse(hops.begin(), hops.end());
-                    return true;
-                }
-            }
-        }
-        return false;
     }
 
     // Some removal, the pair brought into line if need be, after which a

@@ -34,42 +34,6 @@ void PairsFor(const Board& board, int target, std::vector<Move>& pairs) {
     }
 }
 
-// The fewest hops of `mover`, each a swap that removes nothing, that bring
-// it into line with `partner`; false when none do.
-bool Walk(const Board& board, int mover, int partner, std::vector<Move>& hops) {
-    if (mover == kHundred) return false;  // "100" only moves by removing
-    struct Node {
-        Board board;
-        int from;
-        Move hop;
-    };
-    std::vector<Node> nodes{{board, -1, {}}};
-    Bits seen;  // the mover's cells, 1-based
-    seen.Set(board.cellOf[mover] + 1);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const int cell = nodes[i].board.cellOf[mover];
-        for (int k = 0; k < 2 * kWidth; ++k) {
-            const int other = k < kWidth ? cell / kWidth * kWidth + k : k % kWidth * kWidth + cell % kWidth;
-            const int q = nodes[i].board.squareAt[other];
-            if (!q || q == mover || q == kHundred || seen.Has(other + 1)) continue;
-            const int r = SumResult(mover, q);
-            if (r == kHundred || nodes[i].board.Present(r)) continue;
-            seen.Set(other + 1);
-            Node next{nodes[i].board, static_cast<int>(i), {mover, q}};
-            next.board.Apply(mover, q);
-            nodes.push_back(next);
-            if (next.board.InLine(mover, partner)) {
-                hops.clear();
-                for (int n = static_cast<int>(nodes.size()) - 1; n > 0; n = nodes[n].from)
-                    hops.push_back(nodes[n].hop);
-                std::reverse(hops.begin(), hops.end());
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 class Removals {
 public:
     Removals(std::vector<Move>& moves, Rng& rng, Budget& budget, int endgame)
@@ -152,7 +116,7 @@ private:
                     if (inLine != pairs.end()) continue;  // offered in line already
                     for (const Move& p : pairs)
                         for (const auto& [mover, partner] : {p, Move{p.second, p.first}})
-                            if (Walk(board, mover, partner, hops) && (best.empty() || hops.size() + 1 < best.size())) {
+                            if (WalkIntoLine(board, mover, partner, hops) && (best.empty() || hops.size() + 1 < best.size())) {
                                 best = hops;
                                 best.push_back(p);
                             }
@@ -176,6 +140,42 @@ private:
 };
 
 }  // namespace
+
+// The fewest hops of `mover`, each a swap that removes nothing, that bring
+// it into line with `partner`; false when none do.
+bool WalkIntoLine(const Board& board, int mover, int partner, std::vector<Move>& hops) {
+    if (mover == kHundred) return false;  // "100" only moves by removing
+    struct Node {
+        Board board;
+        int from;
+        Move hop;
+    };
+    std::vector<Node> nodes{{board, -1, {}}};
+    Bits seen;  // the mover's cells, 1-based
+    seen.Set(board.cellOf[mover] + 1);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const int cell = nodes[i].board.cellOf[mover];
+        for (int k = 0; k < 2 * kWidth; ++k) {
+            const int other = k < kWidth ? cell / kWidth * kWidth + k : k % kWidth * kWidth + cell % kWidth;
+            const int q = nodes[i].board.squareAt[other];
+            if (!q || q == mover || q == kHundred || seen.Has(other + 1)) continue;
+            const int r = SumResult(mover, q);
+            if (r == kHundred || nodes[i].board.Present(r)) continue;
+            seen.Set(other + 1);
+            Node next{nodes[i].board, static_cast<int>(i), {mover, q}};
+            next.board.Apply(mover, q);
+            nodes.push_back(next);
+            if (next.board.InLine(mover, partner)) {
+                hops.clear();
+                for (int n = static_cast<int>(nodes.size()) - 1; n > 0; n = nodes[n].from)
+                    hops.push_back(nodes[n].hop);
+                std::reverse(hops.begin(), hops.end());
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 bool RemovalSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int quietLimit) {
     const std::size_t base = moves.size();

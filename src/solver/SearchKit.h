@@ -180,6 +180,10 @@ int QuietSwaps(Board board, const std::vector<Move>& moves);
 // squares' lines and the lock, exactly (no hash stands in for it).
 std::string CanonicalKey(const Board& board);
 
+// The fewest hops of `mover`, each a swap that removes nothing, that bring
+// it into line with `partner`; false when none do ("100" never walks).
+bool WalkIntoLine(const Board& board, int mover, int partner, std::vector<Move>& hops);
+
 // The search from a game in progress, removal by removal (see
 // RemovalSearch.cpp): no proofs, only wins; a win's moves are appended.
 // With `quietLimit` 0 or more, only wins with at most that many swaps that
