@@ -19,7 +19,6 @@ import shutil
 import subprocess
 import sys
 import time
-import types
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,12 +26,9 @@ TITLE = "TavmirQuenda 2.0 - 数字角力游戏"
 RULES_START = "以纵横的方式"
 MARKER = "TQ_A11Y_SESSION"
 
-# The end-to-end harness as a module, for its X helpers.
-E2E_PATH = os.path.join(HERE, "..", "e2e", "run-e2e.py")
-e2e = types.ModuleType("e2e")
-e2e.__file__ = E2E_PATH
-with open(E2E_PATH, encoding="utf-8") as source:
-    exec(compile(source.read(), E2E_PATH, "exec"), e2e.__dict__)
+# The end-to-end harness, for its X helpers.
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import e2e  # noqa: E402
 CheckFailed, log = e2e.CheckFailed, e2e.log
 
 
@@ -143,18 +139,7 @@ class Events:
 
 def start(exe):
     e2e.TMP = e2e.tempfile.mkdtemp(prefix="tq-a11y-")
-    for n in range(90, 100):
-        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
-            continue
-        e2e.DISPLAY = ":%d" % n
-        xvfb = e2e.spawn(["Xvfb", e2e.DISPLAY, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"])
-        if e2e.wait_for(lambda: xvfb.poll() is not None or e2e.run(["xwininfo", "-root"], timeout=3)[0] == 0, 15) \
-                and xvfb.poll() is None:
-            break
-        e2e.stop(xvfb)
-        e2e.DISPLAY = None
-    if not e2e.DISPLAY:
-        raise CheckFailed("no free X display among :90..:99")
+    e2e.start_xvfb(1280, 1024)
     env = dict(e2e.x_env(), XDG_CONFIG_HOME=os.path.join(e2e.TMP, "openbox"))
     e2e.spawn(["openbox"], env=env)
     e2e.wait_for(lambda: "window id" in e2e.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])[1], 20)
