@@ -561,6 +561,10 @@ class Game:
             "SDL_AUDIODRIVER": "dummy",
             "ASAN_OPTIONS": "detect_leaks=0",
             "NO_AT_BRIDGE": "1",
+            # A bus that answers nothing unless a desktop gives its own: without an address
+            # libdbus autolaunches one by forking, and the child of a threaded, sanitized
+            # process can hang in malloc before its exec, the parent waiting on it for ever.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/tq-no-session-bus",
         })
         for name, value in (env_changes or {}).items():
             if value is None:
