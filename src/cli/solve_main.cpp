@@ -191,15 +191,7 @@ int FinishGame(const QString& path, uint64_t seed, double seconds) {
     options.seed = seed;
     options.seconds = seconds;
     options.nodeBudget = solver::NodesFor(seconds);
-    solver::Completion c;
-    if (replay.board.removedCount == 0 && replay.swaps.empty()) {
-        // A new board: the shortest win there is, as without --from.
-        solver::SolveOptions fresh;
-        fresh.seed = seed;
-        c.moves = solver::Solve(fresh);
-        c.status = c.moves.empty() ? solver::Completion::Undecided : solver::Completion::Won;
-    }
-    if (c.status != solver::Completion::Won) c = solver::Complete(replay.board, options);
+    const solver::Completion c = solver::Complete(replay.board, options);
     switch (c.status) {
     case solver::Completion::Won: {
         std::vector<solver::Move> whole = replay.swaps;

@@ -159,6 +159,18 @@ uint64_t NodesFor(double seconds) {
 Completion Complete(const Board& board, const CompleteOptions& options) {
     const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
     if (cancelled()) return {};
+    const Board start;
+    if (board.removedCount == 0 && board.HundredFree() && board.cellOf == start.cellOf) {
+        // A new board: the shortest win there is.
+        SolveOptions fresh;
+        fresh.seed = options.seed;
+        Completion c;
+        c.moves = Solve(fresh);
+        if (!c.moves.empty()) {
+            c.status = Completion::Won;
+            return cancelled() ? Completion{} : c;
+        }
+    }
     Completion c = Search(board, options);
     return cancelled() ? Completion{} : c;
 }
