@@ -139,6 +139,42 @@ private Q_SLOTS:
         QVERIFY(unsettled <= checked / 4);
     }
 
+    // A careful player's stuck games, the beam of positions alone and the
+    // whole search: every win found replays in the game's rules from the
+    // board, never clicking a locked "100".
+    void carefulGamesFinishCleanly() {
+        const auto finishes = [](solver::Board board, const std::vector<Move>& moves) {
+            for (const auto& [a, b] : moves) {
+                const solver::Outcome out = board.Apply(a, b);
+                if (out.result == Result::Invalid || out.result == Result::Refused || out.usedLockedHundred) return false;
+            }
+            return board.won;
+        };
+        int beamWins = 0, wins = 0;
+        for (uint64_t seed = 1; seed <= 24; ++seed) {
+            const std::vector<Move> played = solver::CarefulGame(seed, 70 + int(seed * 7 % 26));
+            const solver::Board board = solver::ReplayList(played).board;
+            const QByteArray where = QByteArray("careful game ") + QByteArray::number(qulonglong(seed));
+
+            std::vector<Move> beam{{1, 2}};  // a win is added after what is there
+            solver::detail::Budget budget{200'000};
+            solver::detail::Rng rng{seed};
+            if (solver::detail::BeamSearch(board, beam, rng, budget, 64) == solver::detail::BeamResult::Wins) {
+                ++beamWins;
+                QVERIFY2(beam.front() == Move(1, 2), where.constData());
+                QVERIFY2(finishes(board, {beam.begin() + 1, beam.end()}), where.constData());
+            }
+            const solver::Completion c = solver::Complete(board, StepsOnly(300'000));
+            if (c.status == solver::Completion::Won) {
+                ++wins;
+                QVERIFY2(finishes(board, c.moves), where.constData());
+            }
+        }
+        qInfo("24 careful games: %d won by the beam alone, %d by the whole search", beamWins, wins);
+        QVERIFY(beamWins >= 2);
+        QVERIFY(wins >= beamWins);
+    }
+
     // An empty list is a new board: the shortest win, 99 moves. Thousands of
     // skipped lines are told ten at a time, then counted. --budget takes
     // seconds, and only with --from.

@@ -72,11 +72,70 @@ void Shorten(const Board& board, std::vector<Move>& moves, detail::Rng& rng, det
     detail::Budget share = budget.Share(kTailNodes);
     const uint64_t before = share.left;
     std::vector<Move> end;
-    const bool won = detail::ShortWin(tail, end, rng, share).status == detail::PositionResult::Wins;
+    const bool won = detail::ShortWin(tail, end, rng, share, true).status == detail::PositionResult::Wins;
     budget.left -= std::min(budget.left, before - share.left);
     std::vector<Move> whole(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(at));
     whole.insert(whole.end(), end.begin(), end.end());
     if (won && whole.size() < moves.size() && Finishes(board, whole)) moves = std::move(whole);
+}
+
+// From the last removal back to the first: the rest of the game from there
+// again, with fewer swaps that remove nothing than the list has after that
+// point. Late tries are small and cheap, and each win found becomes the
+// baseline for the tries before it.
+void ShortenTails(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    constexpr uint64_t kTryNodes = 5000;
+    std::vector<std::size_t> points{0};  // where the list stands just after a removal
+    std::vector<Board> at{board};
+    Board played = board;
+    for (std::size_t i = 0; i + 1 < moves.size(); ++i)
+        if (played.Apply(moves[i].first, moves[i].second).result == Result::Removed) {
+            points.push_back(i + 1);
+            at.push_back(played);
+        }
+    for (std::size_t p = points.size(); p-- > 0 && budget.left > 0;) {
+        const std::vector<Move> tail(moves.begin() + static_cast<std::ptrdiff_t>(points[p]), moves.end());
+        int quiet = detail::QuietSwaps(at[p], tail);
+        // A quarter, a half, or one fewer: the least that wins.
+        for (bool better = true; better && quiet > 0 && budget.left > 0;) {
+            better = false;
+            int tried = -1;
+            for (const int limit : {quiet / 4, quiet / 2, quiet - 1}) {
+                if (limit == tried || budget.left == 0) continue;
+                tried = limit;
+                std::vector<Move> shorter;
+                const bool won = detail::Charged(budget, budget.Share(kTryNodes), [&](detail::Budget& share) {
+                    return detail::RemovalSearch(at[p], shorter, rng, share, limit) && Finishes(at[p], shorter);
+                });
+                if (!won) continue;
+                moves.resize(points[p]);
+                moves.insert(moves.end(), shorter.begin(), shorter.end());
+                quiet = detail::QuietSwaps(at[p], shorter);
+                better = true;
+                break;
+            }
+        }
+    }
+}
+
+// The depth-first removal search wins most games fast; a beam of positions
+// finds wins where it wanders.
+constexpr double kDepthFirstPart = 0.35;
+constexpr int kBeamWidth = 256;
+// Of what is left once a win is found, the share spent on shorter ones: a
+// player waits for the answer.
+constexpr double kShortenPart = 0.3;
+
+// Beams ever wider while the budget lasts: a wider one keeps more of the
+// positions a narrow one dropped.
+bool Beams(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    for (int width = kBeamWidth; budget.left > 0; width *= 4)
+        switch (detail::BeamSearch(board, moves, rng, budget, width)) {
+        case detail::BeamResult::Wins: return true;
+        case detail::BeamResult::Ended: return false;
+        case detail::BeamResult::Dropped: break;
+        }
+    return false;
 }
 
 // Squares left above which the planned walk alone looks for a win.
@@ -123,9 +182,16 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         // ends early when its moves run out: the planned walk has the rest.
         const bool crowded = board.Remaining() > kCrowded;
         if ((crowded ? FollowPlan(board, c.moves, rng, budget)
-                     : RemovalSearch(board, c.moves, rng, budget) || FollowPlan(board, c.moves, rng, budget)) &&
+                     : Charged(budget, budget.Slice(kDepthFirstPart),
+                               [&](Budget& part) { return RemovalSearch(board, c.moves, rng, part); }) ||
+                           Beams(board, c.moves, rng, budget) ||
+                           FollowPlan(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
-            Shorten(board, c.moves, rng, budget);
+            Charged(budget, budget.Slice(kShortenPart), [&](Budget& part) {
+                Shorten(board, c.moves, rng, part);
+                ShortenTails(board, c.moves, rng, part);
+                return true;
+            });
             DropDetours(board, c.moves);
             c.status = Completion::Won;
             return c;

@@ -17,18 +17,6 @@ constexpr int kEndgame = 7;               // squares left when the position sear
 constexpr uint64_t kEndgameNodes = 3000;  // per endgame: most are decided in far fewer
 constexpr int kReplans = 40;              // per attempt, before starting over
 
-// The pairs whose swap removes `target` (negative: "100" + x).
-std::vector<Move> PairsFor(const Board& board, int target) {
-    if (target < 0) return {{kHundred, -target}};
-    std::vector<Move> pairs;
-    for (int a = 1; a < kHundred; ++a) {
-        const int b = target - a > 0 ? target - a : target - a + kSquares;
-        if (a < b && b < kHundred && a != target && b != target && board.Present(a) && board.Present(b))
-            pairs.push_back({a, b});
-    }
-    return pairs;
-}
-
 class Follower {
 public:
     Follower(std::vector<Move>& moves, Rng& rng, Budget& budget) : moves_(moves), rng_(rng), budget_(budget) {}
@@ -88,7 +76,8 @@ private:
     // swaps that remove nothing to bring one of the pair beside the other.
     bool Reach(const Board& board, int target, std::vector<Move>& path) {
         if (target < 0 && !board.HundredFree()) return false;
-        std::vector<Move> pairs = PairsFor(board, target);
+        std::vector<Move> pairs;
+        PairsFor(board, target, pairs);
         Shuffle(pairs);
         path.clear();
         for (const Move& p : pairs)

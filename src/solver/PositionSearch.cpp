@@ -133,10 +133,26 @@ int QuietSwaps(Board board, const std::vector<Move>& moves) {
 
 namespace {
 constexpr uint64_t kShortenNodes = 20000;  // per try: a try that fails may go through many positions
+constexpr int kQuickLimit = 8;             // swaps removing nothing tried before any number of them
+constexpr uint64_t kQuickNodes = 2000;     // per limit
 }
 
-PositionResult ShortWin(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget) {
+PositionResult ShortWin(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, bool fewFirst) {
     const std::size_t base = moves.size();
+    // Few swaps that remove nothing first, the least first, while each
+    // limit's whole tree fits a small share: late positions are often won
+    // that way at once, and the search without a limit may wander.
+    for (int limit = 0; fewFirst && limit <= kQuickLimit && budget.left > 0; ++limit) {
+        bool cutOff = false;
+        const PositionResult r = Charged(budget, budget.Share(kQuickNodes), [&](Budget& share) {
+            const PositionResult found = PositionSearch(board, moves, rng, share, true, limit);
+            cutOff = share.left == 0;
+            return found;
+        });
+        if (r.status == PositionResult::Wins) return r;
+        moves.resize(base);
+        if (cutOff) break;  // a larger limit costs more still
+    }
     PositionResult found = PositionSearch(board, moves, rng, budget);
     if (found.status != PositionResult::Wins) return found;
     std::vector<Move> win(moves.begin() + static_cast<std::ptrdiff_t>(base), moves.end());

@@ -20,20 +20,6 @@ constexpr int kEndgame = 9;               // squares left when the position sear
 constexpr int kEndgameLimited = 6;        // ... and when swaps that remove nothing are limited
 constexpr uint64_t kEndgameNodes = 4000;  // per endgame: most are decided in far fewer
 
-// The pairs whose swap removes `target` (negative: "100" + x).
-void PairsFor(const Board& board, int target, std::vector<Move>& pairs) {
-    pairs.clear();
-    if (target < 0) {
-        pairs.push_back({kHundred, -target});
-        return;
-    }
-    for (int a = 1; a < kHundred; ++a) {
-        const int b = target - a > 0 ? target - a : target - a + kSquares;
-        if (a < b && b < kHundred && a != target && b != target && board.Present(a) && board.Present(b))
-            pairs.push_back({a, b});
-    }
-}
-
 class Removals {
 public:
     Removals(std::vector<Move>& moves, Rng& rng, Budget& budget, int endgame)

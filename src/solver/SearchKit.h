@@ -61,7 +61,27 @@ struct Budget {
     }
     // A share of at most `steps` that keeps the deadline and the flag.
     Budget Share(uint64_t steps) const { return {std::min(steps, left), deadline, cancel}; }
+    // A share of `part` (0..1) of the steps and of the time left.
+    Budget Slice(double part) const {
+        Budget slice = Share(static_cast<uint64_t>(static_cast<double>(left) * part));
+        if (deadline != Clock::time_point::max()) {
+            const Clock::time_point now = Clock::now();
+            if (now < deadline)
+                slice.deadline = now + std::chrono::duration_cast<Clock::duration>((deadline - now) * part);
+        }
+        return slice;
+    }
 };
+
+// Runs `search` on `share`, a part of `budget` (see Budget::Share and
+// Slice), and charges `budget` with the steps it used.
+template <typename F>
+auto Charged(Budget& budget, Budget share, F&& search) {
+    const uint64_t before = share.left;
+    auto result = search(share);
+    budget.left -= std::min(budget.left, before - share.left);
+    return result;
+}
 
 // A set of squares 1..100.
 struct Bits {
@@ -105,6 +125,20 @@ inline bool PlanAllows(int removed, int a, int b, bool hundredOk) {
     const bool hundred = a == kHundred || b == kHundred;
     if (hundred ? !hundredOk : removed == kHundredLast) return false;
     return (SumResult(a, b) == kHundred) == (removed >= kSquares - 3);
+}
+
+// The pairs whose swap removes `target` (negative: "100" + x), each once.
+inline void PairsFor(const Board& board, int target, std::vector<Move>& pairs) {
+    pairs.clear();
+    if (target < 0) {
+        pairs.push_back({kHundred, -target});
+        return;
+    }
+    for (int a = 1; a < kHundred; ++a) {
+        const int b = target - a > 0 ? target - a : target - a + kSquares;
+        if (a < b && b < kHundred && a != target && b != target && board.Present(a) && board.Present(b))
+            pairs.push_back({a, b});
+    }
 }
 
 // Finishes a game using only pairs of squares on one line through "100".
@@ -170,8 +204,9 @@ struct PositionResult {
 PositionResult PositionSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
                               bool invariants = true, int quietLimit = -1);
 // PositionSearch, and when it wins, a win with the fewest swaps that remove
-// nothing that the budget lets it find.
-PositionResult ShortWin(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
+// nothing that the budget lets it find. With `fewFirst`, wins with few of
+// them are looked for before any win: slower to a first win, shorter ones.
+PositionResult ShortWin(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, bool fewFirst = false);
 // How many of the moves, played from `board`, remove nothing.
 int QuietSwaps(Board board, const std::vector<Move>& moves);
 
@@ -189,6 +224,14 @@ bool WalkIntoLine(const Board& board, int mover, int partner, std::vector<Move>&
 // With `quietLimit` 0 or more, only wins with at most that many swaps that
 // remove nothing.
 bool RemovalSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int quietLimit = -1);
+
+// The search from a game in progress, removal by removal and breadth first
+// (see Beam.cpp): at each count of squares left only the `width` positions
+// reached with the fewest swaps that remove nothing go on. No proofs, only
+// wins, and those it finds carry few such swaps. Ended: no position was
+// left out for the width, so a wider beam would find nothing more.
+enum class BeamResult { Wins, Dropped, Ended };
+BeamResult BeamSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int width);
 
 // The search from a game in progress (see FollowPlan.cpp): no proofs, only wins.
 bool FollowPlan(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
