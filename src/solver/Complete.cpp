@@ -18,8 +18,8 @@ bool Finishes(Board board, const std::vector<Move>& moves) {
 
 // Drops swaps that remove nothing, alone or two at a time, wherever the list
 // still wins without them: the searches wander, and a player replays every
-// move.
-void DropDetours(const Board& board, std::vector<Move>& moves) {
+// move. Ends with the time, whatever is left of the list then still wins.
+void DropDetours(const Board& board, std::vector<Move>& moves, const detail::Budget& budget) {
     const auto quietMoves = [&] {
         std::vector<std::size_t> quiet;
         Board played = board;
@@ -35,12 +35,16 @@ void DropDetours(const Board& board, std::vector<Move>& moves) {
         moves = std::move(shorter);
         return true;
     };
-    for (bool dropped = true; dropped;) {
-        dropped = false;
+    // After a drop it goes on from there: the swaps before were tried.
+    for (std::size_t from = 0;;) {
         const std::vector<std::size_t> quiet = quietMoves();
-        for (std::size_t x = 0; x < quiet.size() && !dropped; ++x)
+        bool dropped = false;
+        std::size_t x = from;
+        for (; x < quiet.size() && !dropped && !budget.TimeUp(); ++x)
             for (std::size_t y = x; y < quiet.size() && y < x + kDetourSpan && !dropped; ++y)
                 dropped = tryWithout(quiet[x], quiet[y]);
+        if (!dropped) return;
+        from = x - 1;
     }
 }
 
@@ -121,15 +125,17 @@ void ShortenTails(const Board& board, std::vector<Move>& moves, detail::Rng& rng
 // The depth-first removal search wins most games fast; a beam of positions
 // finds wins where it wanders.
 constexpr double kDepthFirstPart = 0.35;
-constexpr int kBeamWidth = 256;
+constexpr int kBeamWidth = 256, kWidestBeam = 1024;
 // Of what is left once a win is found, the share spent on shorter ones: a
 // player waits for the answer.
 constexpr double kShortenPart = 0.3;
 
-// Beams ever wider while the budget lasts: a wider one keeps more of the
-// positions a narrow one dropped.
+// Beams ever wider while the budget lasts, up to a width whose positions
+// still take little memory (some tens of megabytes), then more of that
+// width: a wider one keeps more of the positions a narrow one dropped, and
+// another one of the same width other positions among equals.
 bool Beams(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
-    for (int width = kBeamWidth; budget.left > 0; width *= 4)
+    for (int width = kBeamWidth; budget.left > 0; width = std::min(width * 4, kWidestBeam))
         switch (detail::BeamSearch(board, moves, rng, budget, width)) {
         case detail::BeamResult::Wins: return true;
         case detail::BeamResult::Ended: return false;
@@ -192,7 +198,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
                 ShortenTails(board, c.moves, rng, part);
                 return true;
             });
-            DropDetours(board, c.moves);
+            DropDetours(board, c.moves, budget);
             c.status = Completion::Won;
             return c;
         }
@@ -201,7 +207,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
     }
     const PositionResult found = ShortWin(board, c.moves, rng, budget);
     if (found.status == PositionResult::Wins && Finishes(board, c.moves)) {
-        DropDetours(board, c.moves);
+        DropDetours(board, c.moves, budget);
         c.status = Completion::Won;
     } else {
         c.moves.clear();

@@ -56,8 +56,12 @@ struct Budget {
     }
     // Out of time or cancelled: the budget is spent at once.
     bool Stopped() {
-        if ((cancel && cancel->load(std::memory_order_relaxed)) || Clock::now() >= deadline) left = 0;
+        if (TimeUp()) left = 0;
         return left == 0;
+    }
+    // Out of time or cancelled, the steps left aside.
+    bool TimeUp() const {
+        return (cancel && cancel->load(std::memory_order_relaxed)) || Clock::now() >= deadline;
     }
     // A share of at most `steps` that keeps the deadline and the flag.
     Budget Share(uint64_t steps) const { return {std::min(steps, left), deadline, cancel}; }
