@@ -6,7 +6,9 @@
 // differ by an order of rows or columns count once; one without a removal
 // order over numbers is dropped. Every removal takes one square, so all the
 // positions of a round have the same squares left, and the first that ends
-// in the final pair ends with the fewest swaps the beam saw.
+// in the final pair ends with the fewest swaps the beam saw. When none gets
+// through, the search over positions tries the last squares from the round
+// that had 11 left.
 #include "solver/SearchKit.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // Wall time of the built-in solution's replay on the real clock, next to the
 // pace the effects set. Not a test: prints. The score report is answered OK.
+#include "BenchEnvironment.h"
+
 #include "app/Program.h"
 #include "board/Board.h"
 #include "board/GameState.h"
@@ -11,7 +13,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -29,14 +30,9 @@ double CpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A private settings store holding the first-start flag: no rules box.
-    QTemporaryDir config, runtime;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
-    WriteSettingValue(kSettingsRoot, kFirstStartPath, kFirstStartDone);
+    BenchEnvironment::FirstStartDone();
 
     QStringList shown;
     std::chrono::steady_clock::time_point reportAt;

@@ -1,6 +1,8 @@
 // Real durations of the blink, the exchange, the flash and a whole removing
 // move on the real clock, next to their nominal values. Not a test: prints.
 // Usage: bench_effects [runs]
+#include "BenchEnvironment.h"
+
 #include "app/Program.h"
 #include "board/Board.h"
 #include "board/Effects.h"
@@ -10,7 +12,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,14 +60,9 @@ void Report(const char* name, const std::vector<double>& s, const char* nominal)
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    // A private settings store holding the first-start flag: no rules box.
-    QTemporaryDir config, runtime;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
-    WriteSettingValue(kSettingsRoot, kFirstStartPath, kFirstStartDone);
+    BenchEnvironment::FirstStartDone();
     if (!InitProgram()) {
         std::fprintf(stderr, "bench_effects: MainWindow could not be loaded\n");
         return 1;

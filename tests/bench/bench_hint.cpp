@@ -3,6 +3,8 @@
 // a test: prints. The games' moves are played through the game's own rules
 // on an instant virtual clock; only the hint is timed, on the real clock.
 // Usage: bench_hint [NEWBOARDS] [GAME...]   (games as solve_positions writes them)
+#include "BenchEnvironment.h"
+
 #include "app/Commands.h"
 #include "app/Program.h"
 #include "board/Analysis.h"
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -108,13 +109,9 @@ void QuietPlatform(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(QuietPlatform);
-    QTemporaryDir config, runtime;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
-    WriteSettingValue(kSettingsRoot, kFirstStartPath, kFirstStartDone);
+    BenchEnvironment::FirstStartDone();
     SetPopupMenuHook(ChooseHint);
     SetPumpHook([] {
         if (!AnalysisRunning()) Answered();
