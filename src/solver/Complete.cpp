@@ -126,9 +126,11 @@ void ShortenTails(const Board& board, std::vector<Move>& moves, detail::Rng& rng
 // finds wins where it wanders.
 constexpr double kDepthFirstPart = 0.35;
 constexpr int kBeamWidth = 256, kWidestBeam = 1024;
-// Of what is left once a win is found, the share spent on shorter ones: a
-// player waits for the answer.
+// Of what is left once a win is found, the share spent on shorter ones, and
+// at most so many steps of it (a budget without a clock): a player waits for
+// the answer.
 constexpr double kShortenPart = 0.3;
+constexpr uint64_t kShortenNodes = 60000;
 
 // Beams ever wider while the budget lasts, up to a width whose positions
 // still take little memory (some tens of megabytes), then more of that
@@ -193,7 +195,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
                            Beams(board, c.moves, rng, budget) ||
                            FollowPlan(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
-            Charged(budget, budget.Slice(kShortenPart), [&](Budget& part) {
+            Charged(budget, budget.Slice(kShortenPart).Share(kShortenNodes), [&](Budget& part) {
                 Shorten(board, c.moves, rng, part);
                 ShortenTails(board, c.moves, rng, part);
                 return true;
