@@ -35,16 +35,13 @@ void DropDetours(const Board& board, std::vector<Move>& moves, const detail::Bud
         moves = std::move(shorter);
         return true;
     };
-    // After a drop it goes on from there: the swaps before were tried.
-    for (std::size_t from = 0;;) {
+    // After a drop, from the start again: a swap kept so far may go now.
+    for (bool dropped = true; dropped && !budget.TimeUp();) {
+        dropped = false;
         const std::vector<std::size_t> quiet = quietMoves();
-        bool dropped = false;
-        std::size_t x = from;
-        for (; x < quiet.size() && !dropped && !budget.TimeUp(); ++x)
+        for (std::size_t x = 0; x < quiet.size() && !dropped && !budget.TimeUp(); ++x)
             for (std::size_t y = x; y < quiet.size() && y < x + kDetourSpan && !dropped; ++y)
                 dropped = tryWithout(quiet[x], quiet[y]);
-        if (!dropped) return;
-        from = x - 1;
     }
 }
 
@@ -126,11 +123,16 @@ void ShortenTails(const Board& board, std::vector<Move>& moves, detail::Rng& rng
 // finds wins where it wanders.
 constexpr double kDepthFirstPart = 0.35;
 constexpr int kBeamWidth = 256, kWidestBeam = 1024;
-// Of what is left once a win is found, the share spent on shorter ones, and
-// at most so many steps of it (a budget without a clock): a player waits for
-// the answer.
+// Of what is left once a win is found, the share spent on shorter ones: a
+// player waits for the answer. A budget without a clock (steps alone, or
+// none at all) spends at most so many steps on them.
 constexpr double kShortenPart = 0.3;
 constexpr uint64_t kShortenNodes = 60000;
+
+detail::Budget ShortenShare(const detail::Budget& budget) {
+    const detail::Budget part = budget.Slice(kShortenPart);
+    return part.deadline == detail::Budget::Clock::time_point::max() ? part.Share(kShortenNodes) : part;
+}
 
 // Beams ever wider while the budget lasts, up to a width whose positions
 // still take little memory (some tens of megabytes), then more of that
@@ -195,7 +197,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
                            Beams(board, c.moves, rng, budget) ||
                            FollowPlan(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
-            Charged(budget, budget.Slice(kShortenPart).Share(kShortenNodes), [&](Budget& part) {
+            Charged(budget, ShortenShare(budget), [&](Budget& part) {
                 Shorten(board, c.moves, rng, part);
                 ShortenTails(board, c.moves, rng, part);
                 return true;
