@@ -52,11 +52,10 @@ void Shorten(const Board& board, std::vector<Move>& moves, detail::Rng& rng, det
     const int quiet = detail::QuietSwaps(board, moves);
     for (const int limit : {0, 1, 2, 3, 5, 8, 13, 21}) {
         if (limit >= quiet || budget.left == 0) return;
-        detail::Budget share = budget.Share(kTryNodes);
-        const uint64_t before = share.left;
         std::vector<Move> shorter;
-        const bool won = detail::RemovalSearch(board, shorter, rng, share, limit) && Finishes(board, shorter);
-        budget.left -= std::min(budget.left, before - share.left);
+        const bool won = detail::Charged(budget, budget.Share(kTryNodes), [&](detail::Budget& share) {
+            return detail::RemovalSearch(board, shorter, rng, share, limit) && Finishes(board, shorter);
+        });
         if (won) {
             moves = std::move(shorter);
             return;
@@ -70,11 +69,10 @@ void Shorten(const Board& board, std::vector<Move>& moves, detail::Rng& rng, det
     std::size_t at = 0;
     while (at < moves.size() && tail.Remaining() > kTail) tail.Apply(moves[at].first, moves[at].second), ++at;
     if (tail.won || budget.left == 0) return;
-    detail::Budget share = budget.Share(kTailNodes);
-    const uint64_t before = share.left;
     std::vector<Move> end;
-    const bool won = detail::ShortWin(tail, end, rng, share, true).status == detail::PositionResult::Wins;
-    budget.left -= std::min(budget.left, before - share.left);
+    const bool won = detail::Charged(budget, budget.Share(kTailNodes), [&](detail::Budget& share) {
+        return detail::ShortWin(tail, end, rng, share, true).status == detail::PositionResult::Wins;
+    });
     std::vector<Move> whole(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(at));
     whole.insert(whole.end(), end.begin(), end.end());
     if (won && whole.size() < moves.size() && Finishes(board, whole)) moves = std::move(whole);

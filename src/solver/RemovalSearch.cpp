@@ -65,12 +65,11 @@ private:
     };
 
     bool Endgame(const Board& board, int quiet) {
-        Budget share = budget_.Share(kEndgameNodes);
-        const uint64_t before = share.left;
         const std::size_t base = moves_.size();
-        const PositionResult r = quiet == kNoLimit ? ShortWin(board, moves_, rng_, share)
-                                                   : PositionSearch(board, moves_, rng_, share, true, quiet);
-        budget_.left -= std::min(budget_.left, before - share.left);
+        const PositionResult r = Charged(budget_, budget_.Share(kEndgameNodes), [&](Budget& share) {
+            return quiet == kNoLimit ? ShortWin(board, moves_, rng_, share)
+                                     : PositionSearch(board, moves_, rng_, share, true, quiet);
+        });
         if (r.status == PositionResult::Wins) return true;
         moves_.resize(base);
         return false;
