@@ -150,7 +150,16 @@ private Q_SLOTS:
             }
             return board.won;
         };
-        int beamWins = 0, wins = 0;
+        // The most swaps that remove nothing in a row, before any removal.
+        const auto longestQuietRun = [](solver::Board board, const std::vector<Move>& moves) {
+            int run = 0, longest = 0;
+            for (const auto& [a, b] : moves) {
+                run = board.Apply(a, b).result == Result::Gone ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            return longest;
+        };
+        int beamWins = 0, wins = 0, fewWins = 0, fewBeyondTotal = 0;
         for (uint64_t seed = 1; seed <= 24; ++seed) {
             const std::vector<Move> played = solver::CarefulGame(seed, 70 + int(seed * 7 % 26));
             const solver::Board board = solver::ReplayList(played).board;
@@ -164,14 +173,29 @@ private Q_SLOTS:
                 QVERIFY2(beam.front() == Move(1, 2), where.constData());
                 QVERIFY2(finishes(board, {beam.begin() + 1, beam.end()}), where.constData());
             }
+            // At most three before each removal: wins with many in all.
+            std::vector<Move> few{{1, 2}};
+            budget = solver::detail::Budget{50'000};
+            if (solver::detail::PerRemovalSearch(board, few, rng, budget, 3).status ==
+                solver::detail::PositionResult::Wins) {
+                ++fewWins;
+                const std::vector<Move> win(few.begin() + 1, few.end());
+                QVERIFY2(few.front() == Move(1, 2), where.constData());
+                QVERIFY2(finishes(board, win), where.constData());
+                QVERIFY2(longestQuietRun(board, win) <= 3, where.constData());
+                fewBeyondTotal += solver::detail::QuietSwaps(board, win) > 3;
+            }
             const solver::Completion c = solver::Complete(board, StepsOnly(300'000));
             if (c.status == solver::Completion::Won) {
                 ++wins;
                 QVERIFY2(finishes(board, c.moves), where.constData());
             }
         }
-        qInfo("24 careful games: %d won by the beam alone, %d by the whole search", beamWins, wins);
+        qInfo("24 careful games: %d won by the beam alone, %d with at most 3 swaps removing nothing before each "
+              "removal (%d with more than 3 in all), %d by the whole search",
+              beamWins, fewWins, fewBeyondTotal, wins);
         QVERIFY(beamWins >= 2);
+        QVERIFY(fewBeyondTotal >= 1);
         QVERIFY(wins >= beamWins);
     }
 

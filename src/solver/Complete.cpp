@@ -132,18 +132,52 @@ detail::Budget ShortenShare(const detail::Budget& budget) {
     return part.deadline == detail::Budget::Clock::time_point::max() ? part.Share(kShortenNodes) : part;
 }
 
-// Beams ever wider while the budget lasts, up to a width whose positions
-// still take little memory (some tens of megabytes), then more of that
-// width: a wider one keeps more of the positions a narrow one dropped, and
-// another one of the same width other positions among equals.
-bool Beams(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
-    for (int width = kBeamWidth; budget.left > 0; width = std::min(width * 4, kWidestBeam))
-        switch (detail::BeamSearch(board, moves, rng, budget, width)) {
-        case detail::BeamResult::Wins: return true;
-        case detail::BeamResult::Ended: return false;
-        case detail::BeamResult::Dropped: break;
-        }
+// Beams ever wider, up to a width whose positions still take little memory
+// (some tens of megabytes), then more of that width: a wider one keeps more
+// of the positions a narrow one dropped, and another one of the same width
+// other positions among equals. At most `rounds` of them (0: while the
+// budget lasts); Dropped when the last one left positions out.
+detail::BeamResult Beams(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
+                         int width, int rounds) {
+    for (int round = 0; budget.left > 0 && (rounds == 0 || round < rounds); ++round) {
+        const detail::BeamResult r = detail::BeamSearch(board, moves, rng, budget, width);
+        if (r != detail::BeamResult::Dropped) return r;
+        width = std::min(width * 4, kWidestBeam);
+    }
+    return detail::BeamResult::Dropped;
+}
+
+// Every position reached with at most one swap that removes nothing before
+// each removal, then two, then three, each on a slice of the budget: the
+// late board is sparse, so some wins need a few before every removal, too
+// many in all for the other searches. A limit whose positions have all been
+// tried gives its time to the next.
+constexpr double kFewSlices[] = {0.15, 0.3, 0.5};
+
+bool FewBeforeEachRemoval(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    for (int limit = 1; limit <= 3 && budget.left > 0; ++limit) {
+        const std::size_t base = moves.size();
+        const auto found = detail::Charged(budget, budget.Slice(kFewSlices[limit - 1]), [&](detail::Budget& part) {
+            return detail::PerRemovalSearch(board, moves, rng, part, limit);
+        });
+        if (found.status == detail::PositionResult::Wins) return true;
+        moves.resize(base);
+    }
     return false;
+}
+
+// From 12 to 40 squares: the depth-first removal search wins most games
+// fast; two beams find wins where it wanders; then the few swaps before
+// each removal, more beams, and the planned walk with what is left.
+bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    using namespace detail;
+    if (Charged(budget, budget.Slice(kDepthFirstPart),
+                [&](Budget& part) { return RemovalSearch(board, moves, rng, part); }))
+        return true;
+    const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
+    return beams == BeamResult::Wins || FewBeforeEachRemoval(board, moves, rng, budget) ||
+           (beams == BeamResult::Dropped && Beams(board, moves, rng, budget, kWidestBeam, 0) == BeamResult::Wins) ||
+           FollowPlan(board, moves, rng, budget);
 }
 
 // Squares left above which the planned walk alone looks for a win.
@@ -189,11 +223,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         // search wanders; late, the removal search's backtracking pays. It
         // ends early when its moves run out: the planned walk has the rest.
         const bool crowded = board.Remaining() > kCrowded;
-        if ((crowded ? FollowPlan(board, c.moves, rng, budget)
-                     : Charged(budget, budget.Slice(kDepthFirstPart),
-                               [&](Budget& part) { return RemovalSearch(board, c.moves, rng, part); }) ||
-                           Beams(board, c.moves, rng, budget) ||
-                           FollowPlan(board, c.moves, rng, budget)) &&
+        if ((crowded ? FollowPlan(board, c.moves, rng, budget) : Late(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
             Charged(budget, ShortenShare(budget), [&](Budget& part) {
                 Shorten(board, c.moves, rng, part);

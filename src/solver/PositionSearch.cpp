@@ -4,7 +4,9 @@
 // budget, every reachable position was tried. With a limit on the swaps
 // that remove nothing, a position is visited again when it is reached with
 // more of them left; every win has the same number of removals, so the
-// least limit that wins gives a shortest win.
+// least limit that wins gives a shortest win. With the limit per removal
+// instead, it counts again from each removal: a late board is sparse, and a
+// win may need a few such swaps before every removal, many in all.
 #include "solver/SearchKit.h"
 
 #include <algorithm>
@@ -24,8 +26,9 @@ struct Candidate {
 
 class Positions {
 public:
-    Positions(std::vector<Move>& moves, Rng& rng, Budget& budget, bool invariants, int quietLimit)
-        : moves_(moves), rng_(rng), budget_(budget), invariants_(invariants), quietLimit_(quietLimit) {}
+    Positions(std::vector<Move>& moves, Rng& rng, Budget& budget, bool invariants, int quietLimit, bool perRemoval)
+        : moves_(moves), rng_(rng), budget_(budget), invariants_(invariants), quietLimit_(quietLimit),
+          perRemoval_(perRemoval) {}
 
     PositionResult Run(const Board& board) {
         const bool wins = Dfs(board);
@@ -97,7 +100,7 @@ private:
             const Candidate c = top.candidates[top.next++];
             const bool quiet = c.key >> 24 == kQuietRank;
             if (quiet && quietLimit_ >= 0 && top.quietLeft == 0) continue;
-            const int quietLeft = top.quietLeft - (quiet && quietLimit_ >= 0);
+            const int quietLeft = quiet ? top.quietLeft - (quietLimit_ >= 0) : perRemoval_ ? quietLimit_ : top.quietLeft;
             Board next = top.board;
             next.Apply(c.a, c.b);
             moves_.push_back({c.a, c.b});
@@ -113,6 +116,7 @@ private:
     Budget& budget_;
     const bool invariants_;
     const int quietLimit_;  // negative: none
+    const bool perRemoval_;  // the limit counts again from each removal
     bool cutOff_ = false;
     // The positions tried, with the most swaps removing nothing left there.
     std::unordered_map<std::string, int> seen_;
@@ -122,7 +126,12 @@ private:
 
 PositionResult PositionSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
                               bool invariants, int quietLimit) {
-    return Positions(moves, rng, budget, invariants, quietLimit).Run(board);
+    return Positions(moves, rng, budget, invariants, quietLimit, false).Run(board);
+}
+
+PositionResult PerRemovalSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
+                                int quietLimit) {
+    return Positions(moves, rng, budget, true, quietLimit, true).Run(board);
 }
 
 int QuietSwaps(Board board, const std::vector<Move>& moves) {

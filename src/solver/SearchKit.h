@@ -207,6 +207,11 @@ struct PositionResult {
 // remove nothing are looked for, and a search that ends finds none: Unknown.
 PositionResult PositionSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
                               bool invariants = true, int quietLimit = -1);
+// The same with at most `quietLimit` swaps that remove nothing between two
+// removals (and before the first): every position that allows is tried,
+// and a search that ends finds no such win (Unknown).
+PositionResult PerRemovalSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget,
+                                int quietLimit);
 // PositionSearch, and when it wins, a win with the fewest swaps that remove
 // nothing that the budget lets it find. With `fewFirst`, wins with few of
 // them are looked for before any win: slower to a first win, shorter ones.
