@@ -159,7 +159,7 @@ private Q_SLOTS:
             }
             return longest;
         };
-        int beamWins = 0, wins = 0, fewWins = 0, fewBeyondTotal = 0;
+        int beamWins = 0, wins = 0;
         for (uint64_t seed = 1; seed <= 24; ++seed) {
             const std::vector<Move> played = solver::CarefulGame(seed, 70 + int(seed * 7 % 26));
             const solver::Board board = solver::ReplayList(played).board;
@@ -173,29 +173,35 @@ private Q_SLOTS:
                 QVERIFY2(beam.front() == Move(1, 2), where.constData());
                 QVERIFY2(finishes(board, {beam.begin() + 1, beam.end()}), where.constData());
             }
-            // At most three before each removal: wins with many in all.
-            std::vector<Move> few{{1, 2}};
-            budget = solver::detail::Budget{50'000};
-            if (solver::detail::PerRemovalSearch(board, few, rng, budget, 3).status ==
-                solver::detail::PositionResult::Wins) {
-                ++fewWins;
-                const std::vector<Move> win(few.begin() + 1, few.end());
-                QVERIFY2(few.front() == Move(1, 2), where.constData());
-                QVERIFY2(finishes(board, win), where.constData());
-                QVERIFY2(longestQuietRun(board, win) <= 3, where.constData());
-                fewBeyondTotal += solver::detail::QuietSwaps(board, win) > 3;
-            }
             const solver::Completion c = solver::Complete(board, StepsOnly(300'000));
             if (c.status == solver::Completion::Won) {
                 ++wins;
                 QVERIFY2(finishes(board, c.moves), where.constData());
             }
         }
-        qInfo("24 careful games: %d won by the beam alone, %d with at most 3 swaps removing nothing before each "
-              "removal (%d with more than 3 in all), %d by the whole search",
-              beamWins, fewWins, fewBeyondTotal, wins);
+        qInfo("24 careful games: %d won by the beam alone, %d by the whole search", beamWins, wins);
         QVERIFY(beamWins >= 2);
-        QVERIFY(fewBeyondTotal >= 1);
+
+        // 17 squares where no win has at most 3 swaps that remove nothing in
+        // all, but some have at most 3 before each removal (about 30 in all).
+        const solver::Board stuck = solver::ReplayList(solver::CarefulGame(15591693370982025109ull, 93)).board;
+        QCOMPARE(stuck.Remaining(), 17);
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            std::vector<Move> total, few{{1, 2}};
+            solver::detail::Budget budget{100'000};
+            solver::detail::Rng rng{seed};
+            const auto inAll = solver::detail::PositionSearch(stuck, total, rng, budget, true, 3);
+            QCOMPARE(inAll.status, solver::detail::PositionResult::Unknown);
+            QVERIFY(budget.left > 0);  // every such position was tried
+            budget = solver::detail::Budget{100'000};
+            QCOMPARE(solver::detail::PerRemovalSearch(stuck, few, rng, budget, 3).status,
+                     solver::detail::PositionResult::Wins);
+            const std::vector<Move> win(few.begin() + 1, few.end());
+            QCOMPARE(few.front(), Move(1, 2));
+            QVERIFY(finishes(stuck, win));
+            QVERIFY(longestQuietRun(stuck, win) <= 3);
+            QVERIFY(solver::detail::QuietSwaps(stuck, win) > 3);
+        }
         QVERIFY(wins >= beamWins);
     }
 

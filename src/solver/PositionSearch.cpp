@@ -70,9 +70,13 @@ private:
             std::size_t next = 0;
         };
         std::vector<Frame> stack;
-        auto enter = [&](const Board& board, int quietLeft) {
+        // After a swap that removes nothing the proofs stand as they stood:
+        // the numbers and the lock are the same, and each square stays in
+        // its group of cells, since both squares moved along one line.
+        auto enter = [&](const Board& board, int quietLeft, bool proved) {
             if (board.won) return true;
-            if (invariants_ && ProvenLoss(board) != Loss::None) return false;
+            const bool prove = invariants_ && !proved;
+            if (prove && ProvenLoss(board) != Loss::None) return false;
             const auto [at, fresh] = seen_.try_emplace(CanonicalKey(board), quietLeft);
             if (!fresh) {
                 if (at->second >= quietLeft) return false;
@@ -83,13 +87,13 @@ private:
                 return false;
             }
             // No order of removals over numbers: nothing that follows wins.
-            if (invariants_ && board.Remaining() > 3 && PlanRemovals(board, true, budget_, rng_).status == RemovalPlan::Lost)
+            if (prove && board.Remaining() > 3 && PlanRemovals(board, true, budget_, rng_).status == RemovalPlan::Lost)
                 return false;
             stack.push_back({board, quietLeft, {}, 0});
             Collect(board, stack.back().candidates);
             return false;
         };
-        if (enter(start, quietLimit_ < 0 ? 0 : quietLimit_)) return true;
+        if (enter(start, quietLimit_ < 0 ? 0 : quietLimit_, false)) return true;
         while (!stack.empty() && !cutOff_) {
             Frame& top = stack.back();
             if (top.next == top.candidates.size()) {
@@ -105,7 +109,7 @@ private:
             next.Apply(c.a, c.b);
             moves_.push_back({c.a, c.b});
             const std::size_t depth = stack.size();
-            if (enter(next, quietLeft)) return true;
+            if (enter(next, quietLeft, quiet)) return true;
             if (stack.size() == depth) moves_.pop_back();  // not entered
         }
         return false;
