@@ -117,8 +117,8 @@ void ShortenTails(const Board& board, std::vector<Move>& moves, detail::Rng& rng
     }
 }
 
-// The depth-first removal search wins most games fast; a beam of positions
-// finds wins where it wanders.
+// The depth-first removal search's share of the budget, and the beams'
+// widths (see Late).
 constexpr double kDepthFirstPart = 0.35;
 constexpr int kBeamWidth = 256, kWidestBeam = 1024;
 // Of what is left once a win is found, the share spent on shorter ones: a
