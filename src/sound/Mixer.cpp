@@ -10,6 +10,7 @@ namespace {
 
 bool audioInit = false;
 bool deviceOpen = false;
+int openRate = 0, openChannels = 0;  // what the mixer mixes at, fixed at opening
 void (*onFinished)(void) = nullptr;
 
 void ChannelFinished(int) {
@@ -24,8 +25,12 @@ bool Open(int rate, int channels, int frames, void (*finished)(void)) {
         if (SDL_Init(SDL_INIT_AUDIO) != 0) return false;
         audioInit = true;
     }
-    if (Mix_OpenAudio(rate, AUDIO_S16SYS, channels, frames) != 0) return false;
+    // No changes allowed: SDL converts to whatever the hardware wants, so the
+    // mixer runs at exactly the rate and channels asked for.
+    if (Mix_OpenAudioDevice(rate, AUDIO_S16SYS, channels, frames, nullptr, 0) != 0) return false;
     deviceOpen = true;
+    openRate = rate;
+    openChannels = channels;
     onFinished = finished;
     Mix_ChannelFinished(&ChannelFinished);
     return true;
@@ -41,8 +46,10 @@ void Close() {
 }
 
 bool Format(int* rate, int* channels) {
-    Uint16 format = 0;
-    return deviceOpen && Mix_QuerySpec(rate, &format, channels) != 0;
+    if (!deviceOpen) return false;
+    *rate = openRate;
+    *channels = openChannels;
+    return true;
 }
 
 void* Decode(const void* wav, int size) {
