@@ -203,6 +203,26 @@ private Q_SLOTS:
             QVERIFY(solver::detail::QuietSwaps(stuck, win) > 3);
         }
         QVERIFY(wins >= beamWins);
+
+        // 25 squares where the depth-first search's win walks a square into
+        // line for nearly every removal (over 30 swaps that remove nothing),
+        // while a few such swaps, well placed, serve many removals.
+        const solver::Board sparse = solver::ReplayList(solver::CarefulGame(14817094865727719610ull, 75)).board;
+        QCOMPARE(sparse.Remaining(), 25);
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            std::vector<Move> walked, levels{{1, 2}};
+            solver::detail::Rng rng{seed};
+            solver::detail::Budget budget{300'000};
+            QVERIFY(solver::detail::RemovalSearch(sparse, walked, rng, budget));
+            budget = solver::detail::Budget{300'000};
+            QVERIFY(solver::detail::QuietLevels(sparse, levels, rng, budget, 3000, 20000));
+            const std::vector<Move> win(levels.begin() + 1, levels.end());
+            QCOMPARE(levels.front(), Move(1, 2));
+            QVERIFY(finishes(sparse, win));
+            qInfo("careful game of 25 squares, order %d: %d swaps that remove nothing depth first, %d fewest first",
+                  int(seed), solver::detail::QuietSwaps(sparse, walked), solver::detail::QuietSwaps(sparse, win));
+            QVERIFY(solver::detail::QuietSwaps(sparse, win) <= 8);
+        }
     }
 
     // An empty list is a new board: the shortest win, 99 moves. Thousands of

@@ -166,9 +166,28 @@ bool FewBeforeEachRemoval(const Board& board, std::vector<Move>& moves, detail::
     return false;
 }
 
+// The search by fewest swaps that remove nothing (QuietLevels): how many
+// positions each count of them opens, and how many removals alone may reach.
+// About a hundred thousand positions a second.
+constexpr int kLevelWidth = 3000;
+constexpr std::size_t kClosureCap = 20000;
+
+bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
+                 double part) {
+    const std::size_t base = moves.size();
+    const bool won = detail::Charged(budget, budget.Slice(part), [&](detail::Budget& slice) {
+        return detail::QuietLevels(board, moves, rng, slice, kLevelWidth, kClosureCap);
+    });
+    if (!won) moves.resize(base);
+    return won;
+}
+
 // From 12 to 40 squares: the depth-first removal search wins most games
 // fast; two beams find wins where it wanders; then the few swaps before
-// each removal, more beams, and the planned walk with what is left.
+// each removal, the search by fewest such swaps, more beams, and the
+// planned walk with what is left.
+constexpr double kFewestPart = 0.6;
+
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
     if (Charged(budget, budget.Slice(kDepthFirstPart),
@@ -176,8 +195,29 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
         return true;
     const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
     return beams == BeamResult::Wins || FewBeforeEachRemoval(board, moves, rng, budget) ||
+           FewestQuiet(board, moves, rng, budget, kFewestPart) ||
            (beams == BeamResult::Dropped && Beams(board, moves, rng, budget, kWidestBeam, 0) == BeamResult::Wins) ||
            FollowPlan(board, moves, rng, budget);
+}
+
+// A win found: from where it has 30 squares left (late boards are sparse,
+// and most swaps that remove nothing come there), the search by fewest such
+// swaps on most of what is left; its end is kept when it has fewer.
+constexpr int kSparse = 30;
+constexpr double kFewerPart = 0.7;
+
+void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    Board from = board;
+    std::size_t at = 0;
+    while (at < moves.size() && from.Remaining() > kSparse) from.Apply(moves[at].first, moves[at].second), ++at;
+    if (from.won) return;
+    const std::vector<Move> found(moves.begin() + static_cast<std::ptrdiff_t>(at), moves.end());
+    std::vector<Move> end;
+    if (!FewestQuiet(from, end, rng, budget, kFewerPart) || !Finishes(from, end) ||
+        detail::QuietSwaps(from, end) >= detail::QuietSwaps(from, found))
+        return;
+    moves.resize(at);
+    moves.insert(moves.end(), end.begin(), end.end());
 }
 
 // Squares left above which the planned walk alone looks for a win.
@@ -225,6 +265,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         const bool crowded = board.Remaining() > kCrowded;
         if ((crowded ? FollowPlan(board, c.moves, rng, budget) : Late(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
+            FewerQuiet(board, c.moves, rng, budget);
             Charged(budget, ShortenShare(budget), [&](Budget& part) {
                 Shorten(board, c.moves, rng, part);
                 ShortenTails(board, c.moves, rng, part);

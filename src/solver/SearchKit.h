@@ -242,6 +242,14 @@ bool RemovalSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budge
 enum class BeamResult { Wins, Dropped, Ended };
 BeamResult BeamSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int width);
 
+// The search from a game in progress by swaps that remove nothing, fewest
+// first (see QuietLevels.cpp): at each count of them, every position that
+// removals alone reach, up to `closureCap`; then one more such swap from the
+// positions with the fewest squares left, up to `width` new ones. No proofs,
+// only wins, and those carry few such swaps. A win's moves are appended.
+bool QuietLevels(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int width,
+                 std::size_t closureCap);
+
 // The search from a game in progress (see FollowPlan.cpp): no proofs, only wins.
 bool FollowPlan(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
 
