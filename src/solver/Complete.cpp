@@ -169,7 +169,7 @@ bool FewBeforeEachRemoval(const Board& board, std::vector<Move>& moves, detail::
 // The search by fewest swaps that remove nothing (QuietLevels): how many
 // positions each count of them opens, and how many removals alone may reach.
 // About a hundred thousand positions a second.
-constexpr int kLevelWidth = 3000;
+constexpr int kLevelWidth = 5000;
 constexpr std::size_t kClosureCap = 20000;
 
 bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,

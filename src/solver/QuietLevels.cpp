@@ -11,7 +11,7 @@
 #include "solver/SearchKit.h"
 
 #include <algorithm>
-#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace solver::detail {
@@ -37,7 +37,7 @@ public:
 
     bool Run(const Board& start) {
         std::vector<Open> seeds{{start, kRoot}};
-        seen_.insert(Key(start));
+        seen_.insert(CanonicalHash(start));
         while (!seeds.empty() && budget_.left > 0) {
             std::vector<Open> reached;
             if (Close(std::move(seeds), reached)) return true;
@@ -47,11 +47,16 @@ public:
     }
 
 private:
-    static uint64_t Key(const Board& board) { return std::hash<std::string>{}(CanonicalKey(board)); }
-
+    // Many positions share their squares, lock and groups: the order over
+    // numbers, the costly part, is planned once for them.
     bool Lost(const Board& board) {
-        return ProvenLoss(board) != Loss::None ||
-               (board.Remaining() > 3 && PlanRemovals(board, true, budget_, rng_).status == RemovalPlan::Lost);
+        if (ProvenLoss(board) != Loss::None) return true;
+        if (board.Remaining() <= 3) return false;
+        const uint64_t key = PlanKey(board);
+        if (const auto at = planned_.find(key); at != planned_.end()) return at->second;
+        const RemovalPlan plan = PlanRemovals(board, true, budget_, rng_);
+        if (plan.status != RemovalPlan::Unknown) planned_.emplace(key, plan.status == RemovalPlan::Lost);
+        return plan.status == RemovalPlan::Lost;
     }
 
     int32_t Record(int32_t parent, int a, int b) {
@@ -90,7 +95,7 @@ private:
                     won = true;
                     return;
                 }
-                if (out.result != Result::Removed || !seen_.insert(Key(next)).second) return;
+                if (out.result != Result::Removed || !seen_.insert(CanonicalHash(next)).second) return;
                 if (!budget_.Spend() || Lost(next)) return;
                 stack.push_back({next, Record(at.step, a, b)});
             });
@@ -116,7 +121,7 @@ private:
                 if (at.board.Present(SumResult(a, b))) return;  // a removal: already closed over
                 Board next = at.board;
                 next.Apply(a, b);
-                if (!seen_.insert(Key(next)).second || !budget_.Spend()) return;
+                if (!seen_.insert(CanonicalHash(next)).second || !budget_.Spend()) return;
                 children.push_back({next, Record(at.step, a, b)});
             });
         }
@@ -130,6 +135,7 @@ private:
     const std::size_t closureCap_;
     std::vector<Step> trail_;
     std::unordered_set<uint64_t> seen_;  // a hash stands in for the key: only wins are claimed
+    std::unordered_map<uint64_t, bool> planned_;  // PlanKey: lost
 };
 
 }  // namespace

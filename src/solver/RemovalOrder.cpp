@@ -219,6 +219,18 @@ int CountGroups(const Board& board) {
     return std::popcount(roots.lo) + std::popcount(roots.hi);
 }
 
+uint64_t PlanKey(const Board& board) {
+    const auto group = GroupsOf(board, true);
+    uint8_t least[2 * kWidth] = {};  // each group named by its least square
+    uint64_t h = static_cast<uint64_t>(std::min(board.swapsSinceHundred, 3)) + 1;
+    for (int s = 1; s <= kSquares; ++s) {
+        if (!board.Present(s)) continue;
+        if (!least[group[s]]) least[group[s]] = static_cast<uint8_t>(s);
+        h = (h ^ (static_cast<uint64_t>(s) << 8 | least[group[s]])) * 0x100000001B3ull;  // FNV-1a over pairs
+    }
+    return h;
+}
+
 RemovalPlan PlanRemovals(const Board& board, bool apart, Budget& budget, Rng& rng) {
     if (!board.Present(kHundred)) return {RemovalPlan::Lost, 0, {}};
     return Planner(board, apart, budget, rng).Run();

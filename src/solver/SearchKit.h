@@ -195,6 +195,9 @@ struct RemovalPlan {
 RemovalPlan PlanRemovals(const Board& board, bool apart, Budget& budget, Rng& rng);
 // How many groups the squares on the board stand in.
 int CountGroups(const Board& board);
+// A hash of what PlanRemovals(apart) reads: the squares, the lock and which
+// squares share a group. Positions with one key get one answer.
+uint64_t PlanKey(const Board& board);
 
 // The search over whole positions (see PositionSearch.cpp); a win's moves
 // are appended to `moves`. `tried`: the positions gone through. Without
@@ -223,6 +226,8 @@ int QuietSwaps(Board board, const std::vector<Move>& moves);
 // order of rows, of columns, or rows for columns (see Symmetry.cpp): the
 // squares' lines and the lock, exactly (no hash stands in for it).
 std::string CanonicalKey(const Board& board);
+// A 64-bit hash of CanonicalKey, for searches that only claim wins.
+uint64_t CanonicalHash(const Board& board);
 
 // The fewest hops of `mover`, each a swap that removes nothing, that bring
 // it into line with `partner`; false when none do ("100" never walks).

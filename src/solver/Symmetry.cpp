@@ -6,10 +6,20 @@
 #include "solver/SearchKit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace solver::detail {
 
-std::string CanonicalKey(const Board& board) {
+namespace {
+
+// The key read both ways round (rows for columns); `size` bytes each.
+struct Readings {
+    char key[2 * kSquares + 1], turned[2 * kSquares + 1];
+    std::size_t size = 1;
+    const char* Least() const { return std::memcmp(key, turned, size) <= 0 ? key : turned; }
+};
+
+Readings Read(const Board& board) {
     uint8_t rowName[kWidth], colName[kWidth];
     std::fill(rowName, rowName + kWidth, uint8_t(255));
     std::fill(colName, colName + kWidth, uint8_t(255));
@@ -27,14 +37,32 @@ std::string CanonicalKey(const Board& board) {
     uint8_t rowRank[kWidth], colRank[kWidth];
     ranks(rowName, rowRank);
     ranks(colName, colRank);
-    std::string key(1, static_cast<char>(std::min(board.swapsSinceHundred, 3))), turned = key;
+    Readings out;
+    out.key[0] = out.turned[0] = static_cast<char>(std::min(board.swapsSinceHundred, 3));
     for (int s = 1; s <= kSquares; ++s) {
         if (!board.Present(s)) continue;
         const int r = rowRank[board.cellOf[s] / kWidth], c = colRank[board.cellOf[s] % kWidth];
-        key += {static_cast<char>(s), static_cast<char>(r * kWidth + c)};
-        turned += {static_cast<char>(s), static_cast<char>(c * kWidth + r)};
+        out.key[out.size] = out.turned[out.size] = static_cast<char>(s);
+        out.key[out.size + 1] = static_cast<char>(r * kWidth + c);
+        out.turned[out.size + 1] = static_cast<char>(c * kWidth + r);
+        out.size += 2;
     }
-    return std::min(key, turned);
+    return out;
+}
+
+}  // namespace
+
+std::string CanonicalKey(const Board& board) {
+    const Readings r = Read(board);
+    return std::string(r.Least(), r.size);
+}
+
+uint64_t CanonicalHash(const Board& board) {
+    const Readings r = Read(board);
+    const char* key = r.Least();
+    uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
+    for (std::size_t i = 0; i < r.size; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 0x100000001B3ull;
+    return h;
 }
 
 }  // namespace solver::detail
