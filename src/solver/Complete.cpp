@@ -16,6 +16,15 @@ bool Finishes(Board board, const std::vector<Move>& moves) {
     return board.won;
 }
 
+// Plays the moves from `board` until `squares` are left (or the list ends):
+// the position there, and in `at` how many moves that took.
+Board PlayDownTo(const Board& board, const std::vector<Move>& moves, int squares, std::size_t& at) {
+    Board played = board;
+    for (at = 0; at < moves.size() && played.Remaining() > squares; ++at)
+        played.Apply(moves[at].first, moves[at].second);
+    return played;
+}
+
 // Drops swaps that remove nothing, alone or two at a time, wherever the list
 // still wins without them: the searches wander, and a player replays every
 // move. Ends with the time, whatever is left of the list then still wins.
@@ -65,9 +74,8 @@ void Shorten(const Board& board, std::vector<Move>& moves, detail::Rng& rng, det
     // wandered, by a shortest way.
     constexpr int kTail = 9;
     constexpr uint64_t kTailNodes = 30000;
-    Board tail = board;
     std::size_t at = 0;
-    while (at < moves.size() && tail.Remaining() > kTail) tail.Apply(moves[at].first, moves[at].second), ++at;
+    const Board tail = PlayDownTo(board, moves, kTail, at);
     if (tail.won || budget.left == 0) return;
     std::vector<Move> end;
     const bool won = detail::Charged(budget, budget.Share(kTailNodes), [&](detail::Budget& share) {
@@ -207,9 +215,8 @@ constexpr int kSparse = 30;
 constexpr double kFewerPart = 0.7;
 
 void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
-    Board from = board;
     std::size_t at = 0;
-    while (at < moves.size() && from.Remaining() > kSparse) from.Apply(moves[at].first, moves[at].second), ++at;
+    const Board from = PlayDownTo(board, moves, kSparse, at);
     if (from.won) return;
     const std::vector<Move> found(moves.begin() + static_cast<std::ptrdiff_t>(at), moves.end());
     std::vector<Move> end;

@@ -74,12 +74,10 @@ private:
     // Every position that removals alone reach from the seeds, depth first
     // (the fewest squares soonest), at most closureCap_ of them.
     bool Close(std::vector<Open> stack, std::vector<Open>& reached) {
-        std::size_t count = 0;
-        while (!stack.empty() && count < closureCap_) {
+        while (!stack.empty() && reached.size() < closureCap_) {
             Open at = std::move(stack.back());
             stack.pop_back();
             reached.push_back(at);
-            ++count;
             const bool hundredFree = at.board.HundredFree();
             bool won = false;
             ForEachPairInLine(at.board, [&](int a, int b) {
