@@ -214,8 +214,20 @@ private Q_SLOTS:
             << BoardWith({{100, 2}, {11, 38}, {89, 84}, {74, 46}, {48, 96}, {22, 64}}, 3) << int(Loss::NoRemovalOrder);
         // 15 stands alone: it can neither move nor meet "100".
         QTest::newRow("apart") << BoardWith({{100, 0}, {30, 1}, {70, 10}, {15, 55}}, 3) << int(Loss::Apart);
+        // 27 and 73, the only pair to 100, are joined only through "100"'s
+        // cell, and a square swapped into it is removed: never in line.
+        QTest::newRow("apart across 100")
+            << BoardWith({{100, 30}, {27, 10}, {60, 11}, {73, 3}, {33, 33}}, 3) << int(Loss::Apart);
+        // 62 goes only through "100", from the side of its row; 14 and 42
+        // each need the other to go by a sum, so "100" must take one of
+        // them too, from the side of its column: after its first use it
+        // stands on one side for good.
+        QTest::newRow("100 on both sides")
+            << BoardWith({{100, 22}, {14, 11}, {28, 3}, {42, 13}, {62, 24}, {70, 2}, {72, 42}, {86, 30}}, 3)
+            << int(Loss::Apart);
+        // 46 reaches "100"'s lines only by swaps that remove 23 or "100".
         QTest::newRow("every position tried")
-            << BoardWith({{100, 41}, {19, 91}, {81, 13}, {85, 43}}, 3) << int(Loss::Exhausted);
+            << BoardWith({{100, 86}, {23, 16}, {46, 29}, {77, 19}}, 3) << int(Loss::Exhausted);
     }
 
     void proofsOfLoss() {
@@ -265,21 +277,43 @@ private Q_SLOTS:
             if (solver::ProvenLoss(board) != solver::Loss::None) continue;
             std::vector<int> squares(numbers.begin(), std::prev(numbers.end()));
             for (const bool apart : {false, true}) {
-                std::map<std::pair<std::vector<int>, int>, bool> memo;
-                // Groups as the planner sees them: joined through shared rows and columns.
-                const auto joined = [&](int a, int b) {
-                    if (!apart) return true;
-                    std::set<int> reached{board.cellOf[a]};
+                // Groups as the planner sees them: joined through shared rows
+                // and columns, but not through "100"'s cell (a square swapped
+                // into it is removed). "100" takes from the group of its row
+                // or of its column (`side`); once used, it stands in the one
+                // it took from, so all its uses come from one side.
+                const int wall = board.cellOf[100];
+                const auto inLine = [](int x, int y) { return x / 10 == y / 10 || x % 10 == y % 10; };
+                std::map<int, std::set<int>> groupOf;  // square: the cells it can reach
+                for (const auto& [a, start] : placed) {
+                    std::set<int>& reached = groupOf[a] = {start};
                     for (bool grew = true; grew;) {
                         grew = false;
                         for (const auto& [n, cell] : placed)
                             for (const int r : std::set<int>(reached))
-                                if (!reached.count(cell) && (cell / 10 == r / 10 || cell % 10 == r % 10))
+                                if (cell != wall && !reached.count(cell) && inLine(cell, r))
                                     grew = reached.insert(cell).second;
                     }
-                    return reached.count(board.cellOf[b]) > 0;
+                }
+                const auto onSide = [&](int a, int side) {
+                    const std::set<int>& group = groupOf[a];
+                    return std::any_of(group.begin(), group.end(), [&](int cell) {
+                        return side == 0 ? cell / 10 == wall / 10 : cell % 10 == wall % 10;
+                    });
                 };
-                const bool expected = AnyOrderWins(squares, lock, joined, memo);
+                const auto joinedOn = [&](int side) {
+                    return [&, side](int a, int b) {
+                        if (!apart) return true;
+                        if (a == 100 || b == 100) return onSide(a == 100 ? b : a, side);
+                        return groupOf[a].count(board.cellOf[b]) > 0;
+                    };
+                };
+                const auto joined = [&](int a, int b) { return joinedOn(0)(a, b) || joinedOn(1)(a, b); };
+                bool expected = false;
+                for (const int side : {0, 1}) {
+                    std::map<std::pair<std::vector<int>, int>, bool> memo;
+                    expected = expected || AnyOrderWins(squares, lock, joinedOn(side), memo);
+                }
                 solver::detail::Rng rng{uint64_t(round)};
                 solver::detail::Budget budget{1'000'000};
                 const solver::detail::RemovalPlan plan = solver::detail::PlanRemovals(board, apart, budget, rng);
@@ -289,6 +323,10 @@ private Q_SLOTS:
                 if (!expected) continue;
                 std::vector<int> left = squares;
                 int steps = lock;
+                bool sides[2] = {true, true};  // every use of "100" on that side
+                for (const int r : plan.order)
+                    for (const int side : {0, 1}) sides[side] = sides[side] && (r > 0 || joinedOn(side)(-r, 100));
+                QVERIFY(sides[0] || sides[1]);
                 for (const int r : plan.order) {
                     const int square = std::abs(r);
                     const auto at = std::find(left.begin(), left.end(), square);

@@ -58,10 +58,12 @@ std::string LossReason(const Board& board, const Completion& c) {
                " 种方格组合）。\nEven if any two squares could be swapped, no order of removals wins (all " + tried +
                " sets of squares that can follow were tried).";
     case Loss::Apart:
-        return "方格只能在自己的一组格子（由同一行或同一列连在一起的格子）里移动；即使同组的任意两个方格都能对调，"
-               "也没有一种消去次序能赢（已试遍 " + tried + " 种方格组合）。\nSquares only ever move within their "
-               "group of cells (cells joined by shared rows and columns); even if any two squares of one group could "
-               "be swapped, no order of removals wins (all " + tried + " sets of squares that can follow were tried).";
+        return "方格只能在自己的一组格子（由同一行或同一列连在一起的格子；100 所在的格子不算，换进那里的方格会被消去）"
+               "里移动，100 用过一次后只能消去它那一侧的方格；即使同组的任意两个方格都能对调，也没有一种消去次序能赢"
+               "（已试遍 " + tried + " 种方格组合）。\nSquares only ever move within their group of cells (cells joined "
+               "by shared rows and columns, 100's cell aside: a square swapped into it is removed), and once used, 100 "
+               "only takes squares on its own side; even if any two squares of one group could be swapped, no order of "
+               "removals wins (all " + tried + " sets of squares that can follow were tried).";
     case Loss::Exhausted:
         return "此后能走到的全部 " + tried + " 个局面都已试过，没有一个能赢。\nAll " + tried +
                " positions that can still be reached were tried: none wins.";

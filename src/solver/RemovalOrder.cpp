@@ -49,27 +49,39 @@ struct RingHash {
 };
 
 // Which cells a square can still share a line with: cells joined through
-// shared rows and columns. Removals only ever split groups.
-std::array<uint8_t, kSquares + 1> GroupsOf(const Board& board, bool apart) {
-    std::array<uint8_t, kSquares + 1> group{};
-    if (!apart) return group;
+// shared rows and columns. Removals only ever split groups. "100"'s cell
+// joins nothing: a square swapped into it is the one its sum removes. So
+// "100" reaches the group of its row and that of its column, and wherever it
+// moves (into the cell of a square it takes) it stays within those.
+struct Groups {
+    std::array<uint8_t, kSquares + 1> of{};  // by square, "100" aside
+    uint8_t hundredRow = 0, hundredColumn = 0;
+};
+
+Groups GroupsOf(const Board& board, bool apart) {
+    Groups groups;
+    if (!apart) return groups;
     int parent[2 * kWidth];
     for (int i = 0; i < 2 * kWidth; ++i) parent[i] = i;
     const auto find = [&](int x) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    for (int s = 1; s <= kSquares; ++s)  // a cell joins its row to its column
+    for (int s = 1; s < kHundred; ++s)  // a cell joins its row to its column
         if (board.Present(s)) parent[find(board.cellOf[s] / kWidth)] = find(kWidth + board.cellOf[s] % kWidth);
-    for (int s = 1; s <= kSquares; ++s)
-        if (board.Present(s)) group[s] = static_cast<uint8_t>(find(board.cellOf[s] / kWidth));
-    return group;
+    for (int s = 1; s < kHundred; ++s)
+        if (board.Present(s)) groups.of[s] = static_cast<uint8_t>(find(board.cellOf[s] / kWidth));
+    if (board.Present(kHundred)) {
+        groups.hundredRow = static_cast<uint8_t>(find(board.cellOf[kHundred] / kWidth));
+        groups.hundredColumn = static_cast<uint8_t>(find(kWidth + board.cellOf[kHundred] % kWidth));
+    }
+    return groups;
 }
 
 class Planner {
 public:
     Planner(const Board& board, bool apart, Budget& budget, Rng& rng)
-        : group_(GroupsOf(board, apart)), budget_(budget), rng_(rng) {
+        : groups_(GroupsOf(board, apart)), group_(groups_.of), budget_(budget), rng_(rng) {
         for (int s = 1; s < kHundred; ++s) {
             if (!board.Present(s)) continue;
             all_ |= Bit(s);
@@ -78,11 +90,20 @@ public:
         count_ = Count(all_);
         steps_ = count_ - 2;
         lastWild_ = steps_ - 3 + std::min(board.swapsSinceHundred, 3);
-        hundredGroup_ = group_[kHundred];
     }
 
     RemovalPlan Run() {
-        const bool wins = Start();
+        // Once used, "100" stands in the cell of the square it took: when
+        // its cell joins two groups, every use takes from the same one.
+        const Ring row = members_[groups_.hundredRow], column = members_[groups_.hundredColumn];
+        bool wins = false;
+        for (const Ring reach : {row, column}) {
+            hundredReach_ = reach;
+            wild_.clear();
+            failed_.clear();
+            wins = Start();
+            if (wins || cutOff_ || row == column) break;
+        }
         return {wins ? RemovalPlan::Wins : cutOff_ ? RemovalPlan::Unknown : RemovalPlan::Lost, tried_,
                 wins ? Order() : std::vector<int>{}};
     }
@@ -144,7 +165,7 @@ private:
         };
         std::vector<Choice> choices;
         int whole = 0;  // a square after which everything comes back by sums
-        ForEachIn(members_[hundredGroup_] & ~set, [&](int bit) {
+        ForEachIn(hundredReach_ & ~set, [&](int bit) {
             if (whole) return;
             const Ring grown = Grow(set, bit);
             choices.push_back({bit, Count(grown), grown, rng_.Below(1u << 16)});
@@ -193,14 +214,15 @@ private:
         return back;
     }
 
-    const std::array<uint8_t, kSquares + 1> group_;
+    const Groups groups_;
+    const std::array<uint8_t, kSquares + 1>& group_;
     Budget& budget_;
     Rng& rng_;
     Ring all_ = 0;                              // squares 1..99 on the board
     std::array<Ring, 2 * kWidth> members_{};  // ... by group
     int count_ = 0, steps_ = 0;
     int lastWild_ = 0;  // the latest step (counted back from the end) "100" may be used at
-    int hundredGroup_ = 0;
+    Ring hundredReach_ = 0;  // the squares "100" can take, on the side tried
     int base_ = 0;
     std::vector<int> wild_;  // the squares that go through "100", last removal first
     bool cutOff_ = false;
@@ -212,21 +234,26 @@ private:
 }  // namespace
 
 int CountGroups(const Board& board) {
-    const auto group = GroupsOf(board, true);
+    const Groups groups = GroupsOf(board, true);
     Bits roots;
-    for (int s = 1; s <= kSquares; ++s)
-        if (board.Present(s)) roots.Set(group[s] + 1);
+    for (int s = 1; s < kHundred; ++s)
+        if (board.Present(s)) roots.Set(groups.of[s] + 1);
     return std::popcount(roots.lo) + std::popcount(roots.hi);
 }
 
 uint64_t PlanKey(const Board& board) {
-    const auto group = GroupsOf(board, true);
+    const Groups groups = GroupsOf(board, true);
     uint8_t least[2 * kWidth] = {};  // each group named by its least square
     uint64_t h = static_cast<uint64_t>(std::min(board.swapsSinceHundred, 3)) + 1;
-    for (int s = 1; s <= kSquares; ++s) {
+    const auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001B3ull; };  // FNV-1a over pairs
+    for (int s = 1; s < kHundred; ++s) {
         if (!board.Present(s)) continue;
-        if (!least[group[s]]) least[group[s]] = static_cast<uint8_t>(s);
-        h = (h ^ (static_cast<uint64_t>(s) << 8 | least[group[s]])) * 0x100000001B3ull;  // FNV-1a over pairs
+        if (!least[groups.of[s]]) least[groups.of[s]] = static_cast<uint8_t>(s);
+        mix(static_cast<uint64_t>(s) << 8 | least[groups.of[s]]);
+    }
+    if (board.Present(kHundred)) {  // the groups it reaches, either way round
+        const int row = least[groups.hundredRow], column = least[groups.hundredColumn];
+        mix(static_cast<uint64_t>(kHundred) << 16 | std::min(row, column) << 8 | std::max(row, column));
     }
     return h;
 }

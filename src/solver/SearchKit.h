@@ -183,7 +183,8 @@ bool ColumnSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Budget
 
 // The search over numbers alone (see RemovalOrder.cpp). With `apart`, two
 // squares only pair up when they are in one group (cells joined through
-// shared rows and columns), which they can never leave. `tried`: the sets of
+// shared rows and columns, "100"'s aside), which they can never leave, and
+// "100" takes squares from one side of its cell only. `tried`: the sets of
 // squares gone through.
 struct RemovalPlan {
     enum Status { Wins, Lost, Unknown } status;
