@@ -11,14 +11,49 @@
 #include "solver/SearchKit.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace solver::detail {
 
 namespace {
 
 constexpr int32_t kRoot = -1;
+
+// A set of 64-bit hashes, open addressing: millions go in within a second,
+// and the node-based set spent a third of the search on its allocations.
+class HashSet {
+public:
+    // False when `key` was in already.
+    bool Insert(uint64_t key) {
+        if (key == 0) key = 1;  // 0 marks a free slot
+        if (2 * (size_ + 1) > slots_.size()) Grow();
+        std::size_t i = Slot(key);
+        for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
+            if (slots_[i] == key) return false;
+        slots_[i] = key;
+        ++size_;
+        return true;
+    }
+    bool Has(uint64_t key) const {
+        if (key == 0) key = 1;
+        if (slots_.empty()) return false;
+        for (std::size_t i = Slot(key); slots_[i]; i = (i + 1) & (slots_.size() - 1))
+            if (slots_[i] == key) return true;
+        return false;
+    }
+
+private:
+    std::size_t Slot(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull >> 20) & (slots_.size() - 1); }
+    void Grow() {
+        std::vector<uint64_t> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);
+        size_ = 0;
+        for (const uint64_t key : old)
+            if (key) Insert(key);
+    }
+
+    std::vector<uint64_t> slots_;
+    std::size_t size_ = 0;
+};
 
 struct Step {
     int32_t parent;  // kRoot for the starting position
@@ -37,7 +72,7 @@ public:
 
     bool Run(const Board& start) {
         std::vector<Open> seeds{{start, kRoot}};
-        seen_.insert(CanonicalHash(start));
+        seen_.Insert(CanonicalHash(start));
         while (!seeds.empty() && budget_.left > 0) {
             std::vector<Open> reached;
             if (Close(std::move(seeds), reached)) return true;
@@ -49,14 +84,17 @@ public:
 private:
     // Many positions share their squares, lock and groups: the order over
     // numbers, the costly part, is planned once for them.
+    // The quick proofs read nothing the key leaves out, so they are cached
+    // with it.
     bool Lost(const Board& board) {
-        if (ProvenLoss(board) != Loss::None) return true;
-        if (board.Remaining() <= 3) return false;
+        if (board.Remaining() <= 3) return ProvenLoss(board) != Loss::None;
         const uint64_t key = PlanKey(board);
-        if (const auto at = planned_.find(key); at != planned_.end()) return at->second;
-        const RemovalPlan plan = PlanRemovals(board, true, budget_, rng_);
-        if (plan.status != RemovalPlan::Unknown) planned_.emplace(key, plan.status == RemovalPlan::Lost);
-        return plan.status == RemovalPlan::Lost;
+        if (plannedLost_.Has(key)) return true;
+        if (plannedOpen_.Has(key)) return false;
+        const bool lost = ProvenLoss(board) != Loss::None;
+        const RemovalPlan::Status status = lost ? RemovalPlan::Lost : PlanRemovals(board, true, budget_, rng_).status;
+        if (status != RemovalPlan::Unknown) (status == RemovalPlan::Lost ? plannedLost_ : plannedOpen_).Insert(key);
+        return status == RemovalPlan::Lost;
     }
 
     int32_t Record(int32_t parent, int a, int b) {
@@ -93,7 +131,7 @@ private:
                     won = true;
                     return;
                 }
-                if (out.result != Result::Removed || !seen_.insert(CanonicalHash(next)).second) return;
+                if (out.result != Result::Removed || !seen_.Insert(CanonicalHash(next))) return;
                 if (!budget_.Spend() || Lost(next)) return;
                 stack.push_back({next, Record(at.step, a, b)});
             });
@@ -119,7 +157,7 @@ private:
                 if (at.board.Present(SumResult(a, b))) return;  // a removal: already closed over
                 Board next = at.board;
                 next.Apply(a, b);
-                if (!seen_.insert(CanonicalHash(next)).second || !budget_.Spend()) return;
+                if (!seen_.Insert(CanonicalHash(next)) || !budget_.Spend()) return;
                 children.push_back({next, Record(at.step, a, b)});
             });
         }
@@ -132,8 +170,8 @@ private:
     const int width_;
     const std::size_t closureCap_;
     std::vector<Step> trail_;
-    std::unordered_set<uint64_t> seen_;  // a hash stands in for the key: only wins are claimed
-    std::unordered_map<uint64_t, bool> planned_;  // PlanKey: lost
+    HashSet seen_;  // a hash stands in for the key: only wins are claimed
+    HashSet plannedLost_, plannedOpen_;  // by PlanKey: without a removal order, or with one
 };
 
 }  // namespace
