@@ -125,9 +125,7 @@ void ShortenTails(const Board& board, std::vector<Move>& moves, detail::Rng& rng
     }
 }
 
-// The depth-first removal search's share of the budget, and the beams'
-// widths (see Late).
-constexpr double kDepthFirstPart = 0.35;
+// The beams' widths (see Late).
 constexpr int kBeamWidth = 256, kWidestBeam = 1024;
 // Of what is left once a win is found, the share spent on shorter ones: a
 // player waits for the answer. A budget without a clock (steps alone, or
@@ -190,20 +188,22 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
     return won;
 }
 
-// From 12 to 40 squares: the depth-first removal search wins most games
-// fast; two beams find wins where it wanders; then the few swaps before
-// each removal, the search by fewest such swaps, more beams, and the
-// planned walk with what is left.
-constexpr double kFewestPart = 0.6;
+// From 12 to 40 squares: short tries of the depth-first removal search and
+// of the planned walk win most games within milliseconds, or not at all;
+// the search by fewest swaps that remove nothing wins most of the rest, on
+// most of the budget. Then two beams, the few swaps before each removal,
+// wider beams, and the planned walk with what is left.
+constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kFewestPart = 0.7;
 
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
     if (Charged(budget, budget.Slice(kDepthFirstPart),
-                [&](Budget& part) { return RemovalSearch(board, moves, rng, part); }))
+                [&](Budget& part) { return RemovalSearch(board, moves, rng, part); }) ||
+        Charged(budget, budget.Slice(kPlanPart), [&](Budget& part) { return FollowPlan(board, moves, rng, part); }) ||
+        FewestQuiet(board, moves, rng, budget, kFewestPart))
         return true;
     const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
     return beams == BeamResult::Wins || FewBeforeEachRemoval(board, moves, rng, budget) ||
-           FewestQuiet(board, moves, rng, budget, kFewestPart) ||
            (beams == BeamResult::Dropped && Beams(board, moves, rng, budget, kWidestBeam, 0) == BeamResult::Wins) ||
            FollowPlan(board, moves, rng, budget);
 }

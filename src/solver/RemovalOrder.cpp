@@ -67,10 +67,12 @@ Groups GroupsOf(const Board& board, bool apart) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    for (int s = 1; s < kHundred; ++s)  // a cell joins its row to its column
-        if (board.Present(s)) parent[find(board.cellOf[s] / kWidth)] = find(kWidth + board.cellOf[s] % kWidth);
-    for (int s = 1; s < kHundred; ++s)
-        if (board.Present(s)) groups.of[s] = static_cast<uint8_t>(find(board.cellOf[s] / kWidth));
+    for (int cell = 0; cell < kSquares; ++cell) {  // a cell joins its row to its column
+        const int s = board.squareAt[cell];
+        if (s && s != kHundred) parent[find(cell / kWidth)] = find(kWidth + cell % kWidth);
+    }
+    for (int cell = 0; cell < kSquares; ++cell)
+        if (const int s = board.squareAt[cell]; s && s != kHundred) groups.of[s] = static_cast<uint8_t>(find(cell / kWidth));
     if (board.Present(kHundred)) {
         groups.hundredRow = static_cast<uint8_t>(find(board.cellOf[kHundred] / kWidth));
         groups.hundredColumn = static_cast<uint8_t>(find(kWidth + board.cellOf[kHundred] % kWidth));
