@@ -174,15 +174,19 @@ bool FewBeforeEachRemoval(const Board& board, std::vector<Move>& moves, detail::
 
 // The search by fewest swaps that remove nothing (QuietLevels): how many
 // positions each count of them opens, and how many removals alone may reach.
-// About a hundred thousand positions a second.
-constexpr int kLevelWidth = 5000;
-constexpr std::size_t kClosureCap = 20000;
+// Narrow, it finds a first win on a hard board several times sooner; wide,
+// one with fewer such swaps.
+struct Levels {
+    int width;
+    std::size_t closureCap;
+};
+constexpr Levels kNarrow{1000, 10000}, kWide{5000, 20000};
 
 bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
-                 double part) {
+                 double part, Levels levels) {
     const std::size_t base = moves.size();
     const bool won = detail::Charged(budget, budget.Slice(part), [&](detail::Budget& slice) {
-        return detail::QuietLevels(board, moves, rng, slice, kLevelWidth, kClosureCap);
+        return detail::QuietLevels(board, moves, rng, slice, levels.width, levels.closureCap);
     });
     if (!won) moves.resize(base);
     return won;
@@ -190,17 +194,19 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
 
 // From 12 to 40 squares: short tries of the depth-first removal search and
 // of the planned walk win most games within milliseconds, or not at all;
-// the search by fewest swaps that remove nothing wins most of the rest, on
-// most of the budget. Then two beams, the few swaps before each removal,
-// wider beams, and the planned walk with what is left.
-constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kFewestPart = 0.7;
+// the search by fewest swaps that remove nothing, narrow then wide, wins
+// most of the rest on most of the budget (the shorter ending comes after a
+// win). Then two beams, the few swaps before each removal, wider beams, and
+// the planned walk with what is left.
+constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kFewestPart = 0.6;
 
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
     if (Charged(budget, budget.Slice(kDepthFirstPart),
                 [&](Budget& part) { return RemovalSearch(board, moves, rng, part); }) ||
         Charged(budget, budget.Slice(kPlanPart), [&](Budget& part) { return FollowPlan(board, moves, rng, part); }) ||
-        FewestQuiet(board, moves, rng, budget, kFewestPart))
+        FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrow) ||
+        FewestQuiet(board, moves, rng, budget, kFewestPart, kWide))
         return true;
     const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
     return beams == BeamResult::Wins || FewBeforeEachRemoval(board, moves, rng, budget) ||
@@ -220,7 +226,7 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
     if (from.won) return;
     const std::vector<Move> found(moves.begin() + static_cast<std::ptrdiff_t>(at), moves.end());
     std::vector<Move> end;
-    if (!FewestQuiet(from, end, rng, budget, kFewerPart) || !Finishes(from, end) ||
+    if (!FewestQuiet(from, end, rng, budget, kFewerPart, kWide) || !Finishes(from, end) ||
         detail::QuietSwaps(from, end) >= detail::QuietSwaps(from, found))
         return;
     moves.resize(at);
