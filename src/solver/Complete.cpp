@@ -192,19 +192,21 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
     return won;
 }
 
-// From 12 to 40 squares: short tries of the depth-first removal search and
-// of the planned walk win most games within milliseconds, or not at all;
-// the search by fewest swaps that remove nothing, narrow then wide, wins
-// most of the rest on most of the budget (the shorter ending comes after a
-// win). Then two beams, the few swaps before each removal, wider beams, and
-// the planned walk with what is left.
-constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kFewestPart = 0.6;
+// From 12 to 40 squares: short tries of the depth-first removal search, of
+// the planned walk and of a narrow beam win most games within a few hundred
+// milliseconds, or not at all; the search by fewest swaps that remove
+// nothing, narrow then wide, wins most of the rest on most of the budget
+// (the shorter ending comes after a win). Then two beams, the few swaps
+// before each removal, wider beams, and the planned walk with what is left.
+constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kBeamPart = 0.4, kFewestPart = 0.6;
 
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
     if (Charged(budget, budget.Slice(kDepthFirstPart),
                 [&](Budget& part) { return RemovalSearch(board, moves, rng, part); }) ||
         Charged(budget, budget.Slice(kPlanPart), [&](Budget& part) { return FollowPlan(board, moves, rng, part); }) ||
+        Charged(budget, budget.Slice(kBeamPart),
+                [&](Budget& part) { return BeamSearch(board, moves, rng, part, kBeamWidth) == BeamResult::Wins; }) ||
         FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrow) ||
         FewestQuiet(board, moves, rng, budget, kFewestPart, kWide))
         return true;
