@@ -17,6 +17,9 @@ namespace solver::detail {
 namespace {
 
 constexpr int32_t kRoot = -1;
+// Positions seen before the search gives up, whatever its budget: some
+// hundred megabytes with the trail. A second sees about a million.
+constexpr std::size_t kMostPositions = 4'000'000;
 
 // A set of 64-bit hashes, open addressing: millions go in within a second,
 // and the node-based set spent a third of the search on its allocations.
@@ -33,6 +36,7 @@ public:
         ++size_;
         return true;
     }
+    std::size_t Size() const { return size_; }
     bool Has(uint64_t key) const {
         if (key == 0) key = 1;
         if (slots_.empty()) return false;
@@ -73,7 +77,7 @@ public:
     bool Run(const Board& start) {
         std::vector<Open> seeds{{start, kRoot}};
         seen_.Insert(CanonicalHash(start));
-        while (!seeds.empty() && budget_.left > 0) {
+        while (!seeds.empty() && budget_.left > 0 && seen_.Size() < kMostPositions) {
             std::vector<Open> reached;
             if (Close(std::move(seeds), reached)) return true;
             seeds = QuietChildren(reached);
@@ -83,17 +87,18 @@ public:
 
 private:
     // Many positions share their squares, lock and groups: the order over
-    // numbers, the costly part, is planned once for them.
-    // The quick proofs read nothing the key leaves out, so they are cached
-    // with it.
+    // numbers, the costly part, is planned once for them, and the quick
+    // proofs, which read nothing else, are cached with it.
     bool Lost(const Board& board) {
         if (board.Remaining() <= 3) return ProvenLoss(board) != Loss::None;
         const uint64_t key = PlanKey(board);
         if (plannedLost_.Has(key)) return true;
         if (plannedOpen_.Has(key)) return false;
-        const bool lost = ProvenLoss(board) != Loss::None;
-        const RemovalPlan::Status status = lost ? RemovalPlan::Lost : PlanRemovals(board, true, budget_, rng_).status;
-        if (status != RemovalPlan::Unknown) (status == RemovalPlan::Lost ? plannedLost_ : plannedOpen_).Insert(key);
+        const RemovalPlan::Status status = ProvenLoss(board) != Loss::None
+                                               ? RemovalPlan::Lost
+                                               : PlanRemovals(board, true, budget_, rng_).status;
+        if (status == RemovalPlan::Lost) plannedLost_.Insert(key);
+        if (status == RemovalPlan::Wins) plannedOpen_.Insert(key);
         return status == RemovalPlan::Lost;
     }
 
