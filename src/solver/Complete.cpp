@@ -175,12 +175,12 @@ bool FewBeforeEachRemoval(const Board& board, std::vector<Move>& moves, detail::
 // The search by fewest swaps that remove nothing (QuietLevels): how many
 // positions each count of them opens, and how many removals alone may reach.
 // Narrow, it finds a first win on a hard board several times sooner; wide,
-// one with fewer such swaps.
+// one with fewer such swaps. Each width wins some boards the others miss.
 struct Levels {
     int width;
     std::size_t closureCap;
 };
-constexpr Levels kNarrow{1000, 10000}, kWide{5000, 20000};
+constexpr Levels kNarrow{1000, 10000}, kMiddle{2000, 10000}, kWide{5000, 20000};
 
 bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
                  double part, Levels levels) {
@@ -197,7 +197,8 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
 // milliseconds, or not at all; the search by fewest swaps that remove
 // nothing, narrow then wide, wins most of the rest on most of the budget
 // (the shorter ending comes after a win). Then two beams, the few swaps
-// before each removal, wider beams, and the planned walk with what is left.
+// before each removal, the search by fewest such swaps at a width between,
+// wider beams, and the planned walk with what is left.
 constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kBeamPart = 0.4, kFewestPart = 0.6;
 
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
@@ -212,6 +213,7 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
         return true;
     const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
     return beams == BeamResult::Wins || FewBeforeEachRemoval(board, moves, rng, budget) ||
+           FewestQuiet(board, moves, rng, budget, kFewestPart, kMiddle) ||
            (beams == BeamResult::Dropped && Beams(board, moves, rng, budget, kWidestBeam, 0) == BeamResult::Wins) ||
            FollowPlan(board, moves, rng, budget);
 }
