@@ -27,26 +27,25 @@ class HashSet {
 public:
     // False when `key` was in already.
     bool Insert(uint64_t key) {
-        if (key == 0) key = 1;  // 0 marks a free slot
         if (2 * (size_ + 1) > slots_.size()) Grow();
-        std::size_t i = Slot(key);
-        for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
-            if (slots_[i] == key) return false;
-        slots_[i] = key;
+        const std::size_t i = Probe(key);
+        if (slots_[i]) return false;
+        slots_[i] = Stored(key);
         ++size_;
         return true;
     }
     std::size_t Size() const { return size_; }
-    bool Has(uint64_t key) const {
-        if (key == 0) key = 1;
-        if (slots_.empty()) return false;
-        for (std::size_t i = Slot(key); slots_[i]; i = (i + 1) & (slots_.size() - 1))
-            if (slots_[i] == key) return true;
-        return false;
-    }
+    bool Has(uint64_t key) const { return !slots_.empty() && slots_[Probe(key)]; }
 
 private:
-    std::size_t Slot(uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull >> 20) & (slots_.size() - 1); }
+    static uint64_t Stored(uint64_t key) { return key ? key : 1; }  // 0 marks a free slot
+    // The slot that holds `key`, or the free one where it would go.
+    std::size_t Probe(uint64_t key) const {
+        key = Stored(key);
+        std::size_t i = (key * 0x9E3779B97F4A7C15ull >> 20) & (slots_.size() - 1);
+        while (slots_[i] && slots_[i] != key) i = (i + 1) & (slots_.size() - 1);
+        return i;
+    }
     void Grow() {
         std::vector<uint64_t> old = std::move(slots_);
         slots_.assign(old.empty() ? 1024 : 2 * old.size(), 0);

@@ -83,11 +83,11 @@ Groups GroupsOf(const Board& board, bool apart) {
 class Planner {
 public:
     Planner(const Board& board, bool apart, Budget& budget, Rng& rng)
-        : groups_(GroupsOf(board, apart)), group_(groups_.of), budget_(budget), rng_(rng) {
+        : groups_(GroupsOf(board, apart)), budget_(budget), rng_(rng) {
         for (int s = 1; s < kHundred; ++s) {
             if (!board.Present(s)) continue;
             all_ |= Bit(s);
-            members_[group_[s]] |= Bit(s);
+            members_[groups_.of[s]] |= Bit(s);
         }
         count_ = Count(all_);
         steps_ = count_ - 2;
@@ -115,7 +115,7 @@ private:
 
     // The squares that come back by a sum once `set` is back: the sums of
     // two of its squares in one group, "100" never among them.
-    Ring Sums(Ring set, int x) const { return Turn(set & members_[group_[x]] & ~Bit(x), x) & all_ & ~set; }
+    Ring Sums(Ring set, int x) const { return Turn(set & members_[groups_.of[x]] & ~Bit(x), x) & all_ & ~set; }
 
     // Adds `e` to `set` with everything that then comes back by sums.
     Ring Grow(Ring set, int e) const {
@@ -136,7 +136,7 @@ private:
         int bases[kHundred / 2];
         int n = 0;
         for (int p = 1; p < kHundred / 2; ++p)
-            if ((all_ & Bit(p)) && (all_ & Bit(kHundred - p)) && group_[p] == group_[kHundred - p]) bases[n++] = p;
+            if ((all_ & Bit(p)) && (all_ & Bit(kHundred - p)) && groups_.of[p] == groups_.of[kHundred - p]) bases[n++] = p;
         for (int i = n - 1; i > 0; --i) std::swap(bases[i], bases[rng_.Below(i + 1)]);
         for (int i = 0; i < n; ++i) {
             base_ = bases[i];
@@ -217,7 +217,6 @@ private:
     }
 
     const Groups groups_;
-    const std::array<uint8_t, kSquares + 1>& group_;
     Budget& budget_;
     Rng& rng_;
     Ring all_ = 0;                              // squares 1..99 on the board
