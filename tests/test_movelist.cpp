@@ -111,6 +111,45 @@ private Q_SLOTS:
             if (numbers[2 * i + 1] != -1) QCOMPARE(move.second, numbers[2 * i + 1]);
             QCOMPARE(move.inRange(), inRange[i] == u'y');
         }
+        QCOMPARE(PlainReading(list.toUtf8()), GameReading(list.toUtf8()));
+    }
+
+    // The command-line solver decodes the bytes itself: it must read what the
+    // game reads when the same bytes are pasted, whatever they hold.
+    void bytesReadAsTheGameReadsThem_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "1,91\r\n91,11");
+        QTest::newRow("mark not at the start") << QByteArray("1,91\r\n\xEF\xBB\xBF" "91,11");
+        QTest::newRow("full-width digits and space") << QByteArray("\xEF\xBC\x91,\xE3\x80\x80\xEF\xBC\x99\xEF\xBC\x91");
+        QTest::newRow("cut short before a digit") << QByteArray("\xEF\xBC" "1,9\xE3\x80" "1");
+        QTest::newRow("overlong digit") << QByteArray("\xC0\xB1,91\n2,\xE0\x80\xB9");
+        QTest::newRow("surrogate and past U+10FFFF") << QByteArray("\xED\xA0\x80" "5,\xF4\x90\x80\x80" "6");
+        QTest::newRow("stray continuations, high bytes") << QByteArray("\x80\xBF" "7,\xFF\xFE" "8\r\n\xF8" "9");
+        QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80" "1,91\n\xF0\x9F" "2,3");
+        QTest::newRow("NUL and lone CR") << QByteArray("1\0,91\r\n\r9,1\r", 13);
+        QTest::newRow("two-byte before comma") << QByteArray("12\xC2\xA0,3e1\xC3\xA9");
+    }
+
+    void bytesReadAsTheGameReadsThem() {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(PlainReading(bytes), GameReading(bytes));
+    }
+
+private:
+    using Read = QList<std::pair<int, int>>;
+    static Read GameReading(const QByteArray& bytes) {
+        Read read;
+        for (const QString& line : MoveListLines(QString::fromUtf8(bytes))) {
+            const MoveLine m = ParseMoveLine(line);
+            read.append({m.first, m.second});
+        }
+        return read;
+    }
+    static Read PlainReading(const QByteArray& bytes) {
+        Read read;
+        for (const MoveLine& m : ReadMoveList(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+            read.append({m.first, m.second});
+        return read;
     }
 };
 

@@ -1,12 +1,11 @@
 // tavmir-solve: prints a shortest winning move list (99 moves), or finishes
 // a game in progress from its move list.
-#include "demo/MoveList.h"
+#include "demo/MoveListRead.h"
 #include "solver/Complete.h"
 #include "solver/Replay.h"
 #include "solver/Solver.h"
 #include "Version.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -166,20 +165,30 @@ int WriteList(const std::vector<solver::Move>& moves) {
     return 0;
 }
 
-int FinishGame(const QString& path, uint64_t seed, double seconds) {
-    QFile file;
-    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    if (!opened || file.error() != QFileDevice::NoError) {
-        std::fprintf(stderr, "tavmir-solve: cannot read '%s': %s\n", qPrintable(path), qPrintable(file.errorString()));
+// All bytes of the file, or of standard input for "-"; false with errno set
+// when it cannot be read.
+bool ReadAll(const char* path, std::string& bytes) {
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    std::FILE* file = standardInput ? stdin : std::fopen(path, "rb");
+    if (!file) return false;
+    char chunk[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+    const bool read = !std::ferror(file);
+    const int error = errno;
+    if (!standardInput) std::fclose(file);
+    errno = error;
+    return read;
+}
+
+int FinishGame(const char* path, uint64_t seed, double seconds) {
+    std::string bytes;
+    if (!ReadAll(path, bytes)) {
+        std::fprintf(stderr, "tavmir-solve: cannot read '%s': %s\n", path, std::strerror(errno));
         return 2;
     }
     std::vector<solver::Move> lines;
-    for (const QString& line : MoveListLines(QString::fromUtf8(bytes))) {
-        const MoveLine m = ParseMoveLine(line);
-        lines.push_back({m.first, m.second});
-    }
+    for (const MoveLine& m : ReadMoveList(bytes)) lines.push_back({m.first, m.second});
     const solver::Replayed replay = solver::ReplayList(lines);
     TellSkippedLines(lines, replay);
     if (replay.wonAtLine) {
@@ -267,7 +276,7 @@ int main(int argc, char** argv) {
     if (from) {
         if (options.first || options.hundredOnce)
             return BadArguments("--from does not go with --first or --hundred-once.");
-        return FinishGame(QString::fromLocal8Bit(from), options.seed, seconds);
+        return FinishGame(from, options.seed, seconds);
     }
     if (budgetGiven) return BadArguments("--budget goes with --from.");
 

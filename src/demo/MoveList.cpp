@@ -1,16 +1,8 @@
 #include "demo/MoveList.h"
 
-#include "ui/Text.h"
-
-#include <cmath>
-
 namespace {
 
-// Truncated toward zero; values no int holds are out of range anyway.
-int ToSquareNumber(double value) {
-    if (!(std::fabs(value) < 1e9)) return 0;
-    return int(std::trunc(value));
-}
+std::u16string_view View(const QString& text) { return {QStringView(text).utf16(), std::size_t(text.size())}; }
 
 QString BuildSolution() {
     QStringList lines{QStringLiteral("1,91")};
@@ -33,20 +25,14 @@ QString BuildSolution() {
 
 QStringList MoveListLines(const QString& list) {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype lf = list.indexOf(u'\n'); lf >= 0; lf = list.indexOf(u'\n', start)) {
-        const qsizetype end = lf > start && list[lf - 1] == u'\r' ? lf - 1 : lf;
-        lines << list.mid(start, end - start);
-        start = lf + 1;
-    }
-    if (start < list.size()) lines << list.mid(start);
+    const std::u16string_view all = View(list);
+    ForEachListLine(all, [&](std::u16string_view line) {
+        lines << list.mid(qsizetype(line.data() - all.data()), qsizetype(line.size()));
+    });
     return lines;
 }
 
-MoveLine ParseMoveLine(const QString& line) {
-    const QStringList fields = SplitText(line, QStringLiteral(","));
-    return {ToSquareNumber(ToNumber(fields.value(0))), ToSquareNumber(ToNumber(fields.value(1)))};
-}
+MoveLine ParseMoveLine(const QString& line) { return ReadMoveLine(View(line)); }
 
 const QString& BuiltInSolution() {
     static const QString solution = BuildSolution();

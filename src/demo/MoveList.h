@@ -2,21 +2,15 @@
 // (or LF, as Linux editors and the clipboard write them).
 #pragma once
 
+#include "demo/MoveListRead.h"
+
 #include <QString>
 #include <QStringList>
 
-// A line ends at CR LF or at a lone LF; every piece before a line end is a
-// line (even empty), the rest after the last one only when not empty. A CR
-// not followed by LF stays in its line.
+// The lines as ForEachListLine cuts them.
 QStringList MoveListLines(const QString& list);
 
-struct MoveLine {
-    int first = 0;
-    int second = 0;
-    bool inRange() const { return first >= 1 && first <= 100 && second >= 1 && second <= 100; }
-};
-// The first two fields, each read as a decimal number (full-width forms as
-// ASCII) and truncated toward zero; a missing field reads 0.
+// ReadMoveLine of a line.
 MoveLine ParseMoveLine(const QString& line);
 
 // The built-in winning list: 111 lines, 767 bytes.

@@ -1,39 +1,19 @@
 #include "ui/Text.h"
 
-#include <QLocale>
+#include "ui/NumberRead.h"
+
 #include <cmath>
 #include <utility>
 
-namespace {
-
-QChar NarrowChar(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= 0xFF01 && u <= 0xFF5E) return QChar(char16_t(u - 0xFEE0));
-    if (u == 0x3000) return QLatin1Char(' ');
-    return c;
-}
-
-}  // namespace
-
 QString NarrowText(const QString& text) {
     QString out = text;
-    for (QChar& c : out) c = NarrowChar(c);
+    for (QChar& c : out) c = QChar(NarrowChar(c.unicode()));
     return out;
 }
 
+double ToNumber(const QString& text) { return ReadNumber({QStringView(text).utf16(), std::size_t(text.size())}); }
+
 namespace {
-
-// More significant digits than any rounding boundary between doubles has.
-constexpr qsizetype kMaxDigits = 800;
-// Exponents this large already give an infinity or 0 with any mantissa.
-constexpr qint64 kExponentCap = 100000;
-
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-bool IsSign(QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); }
-bool IsBlank(QChar c) {
-    const char16_t u = c.unicode();
-    return u == ' ' || (u >= '\t' && u <= '\r');
-}
 
 // Bytes of the character starting at i, and how many QChars it spans.
 struct CharSpan {
@@ -48,60 +28,6 @@ CharSpan CharAt(const QString& text, qsizetype i) {
 }
 
 }  // namespace
-
-double ToNumber(const QString& text) {
-    // Read in place: a field may be megabytes long (a pasted line).
-    const qsizetype n = text.size();
-    const auto at = [&](qsizetype k) { return NarrowChar(text.at(k)); };
-    qsizetype i = 0;
-    while (i < n && IsBlank(at(i))) ++i;
-    const bool negative = i < n && at(i) == QLatin1Char('-');
-    if (i < n && IsSign(at(i))) ++i;
-    // The digits before and after the point, as one run with a scale.
-    QString digits;
-    qint64 scale = 0;      // the value is digits x 10^scale
-    bool sticky = false;   // a digit past the kept ones was not 0
-    bool any = false;
-    // False when the digit falls past the kept ones.
-    const auto take = [&](QChar d) {
-        any = true;
-        if (digits.size() < kMaxDigits) {
-            if (!digits.isEmpty() || d != QLatin1Char('0')) digits += d;
-            return true;
-        }
-        sticky = sticky || d != QLatin1Char('0');
-        return false;
-    };
-    for (; i < n && IsDigit(at(i)); ++i)
-        if (!take(at(i))) ++scale;   // a whole-number digit dropped still counts as a place
-    if (i < n && at(i) == QLatin1Char('.')) {
-        for (++i; i < n && IsDigit(at(i)); ++i)
-            if (take(at(i))) --scale;
-    }
-    if (!any) return 0;
-    if (i < n && (at(i) == QLatin1Char('e') || at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        const bool down = j < n && at(j) == QLatin1Char('-');
-        if (j < n && IsSign(at(j))) ++j;
-        qint64 exponent = 0;
-        const qsizetype firstDigit = j;
-        for (; j < n && IsDigit(at(j)); ++j)   // saturates far beyond any double's range
-            exponent = qMin<qint64>(exponent * 10 + (at(j).unicode() - '0'), kExponentCap);
-        if (j > firstDigit) scale += down ? -exponent : exponent;   // needs a digit to count
-    }
-    if (digits.isEmpty()) return negative ? -0.0 : 0.0;
-    // Past the longest decimal a rounding boundary of a double can have, only
-    // whether a dropped digit was not 0 matters: one "1" stands for them.
-    if (sticky) {
-        digits += QLatin1Char('1');
-        --scale;
-    }
-    scale = qBound(-kExponentCap, scale, kExponentCap);
-    const QString literal = (negative ? QStringLiteral("-") : QString()) + digits + QLatin1Char('e') +
-                            QString::number(scale);
-    // Out of range gives an infinity or 0, as the C library would.
-    return QLocale::c().toDouble(literal);
-}
 
 QString ToText(qint64 value) { return QString::number(value); }
 QString ToText(int value) { return QString::number(value); }

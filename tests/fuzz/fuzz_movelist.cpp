@@ -2,6 +2,7 @@
 // split into lines, the two fields of a line and the number reading must
 // never fail and must keep the rules the parser promises.
 #include "demo/MoveList.h"
+#include "demo/MoveListRead.h"
 #include "ui/Text.h"
 
 #include <cmath>
@@ -109,6 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString latin1 = QString::fromLatin1(bytes);
     CheckList(utf8);
     CheckList(latin1);
+    // The command-line solver decodes the bytes itself: as the game reads them.
+    const QStringList lines = MoveListLines(utf8);
+    const std::vector<MoveLine> plain = ReadMoveList(std::string_view(reinterpret_cast<const char*>(data), size));
+    EXPECT(plain.size() == std::size_t(lines.size()), utf8);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const MoveLine game = ParseMoveLine(lines[i]);
+        EXPECT(plain[std::size_t(i)].first == game.first && plain[std::size_t(i)].second == game.second, utf8);
+    }
     // The first byte picks a separator and a limit for the general splitter.
     if (size > 2) {
         const QString separator = latin1.mid(1, 1 + (data[0] & 1));
