@@ -346,6 +346,42 @@ private Q_SLOTS:
         QVERIFY(losing > 50);
     }
 
+    // Orders of rows, of columns, and rows for columns give one key and one
+    // hash; a swap, a removal or another lock gives others.
+    void positionsAlikeShareAKey() {
+        const solver::Board board = solver::ReplayList(solver::RandomGame(5, 70)).board;
+        const auto moved = [&](auto cellFor) {
+            std::vector<std::pair<int, int>> squares;
+            for (int s = 1; s <= solver::kSquares; ++s)
+                if (board.Present(s)) squares.push_back({s, cellFor(board.cellOf[s] / 10, board.cellOf[s] % 10)});
+            return BoardWith(squares, board.swapsSinceHundred);
+        };
+        const int order[10] = {7, 2, 9, 0, 4, 1, 8, 3, 6, 5};
+        const std::vector<solver::Board> alike{
+            moved([&](int r, int c) { return order[r] * 10 + c; }),
+            moved([&](int r, int c) { return r * 10 + order[c]; }),
+            moved([](int r, int c) { return c * 10 + r; }),
+            moved([&](int r, int c) { return order[c] * 10 + order[9 - r]; }),
+        };
+        for (const solver::Board& other : alike) {
+            QCOMPARE(solver::detail::CanonicalKey(other), solver::detail::CanonicalKey(board));
+            QCOMPARE(solver::detail::CanonicalHash(other), solver::detail::CanonicalHash(board));
+        }
+        std::vector<solver::Board> unlike;
+        solver::detail::ForEachPairInLine(board, [&](int a, int b) {
+            solver::Board next = board;
+            if (next.Apply(a, b).result != Result::Invalid) unlike.push_back(next);
+        });
+        solver::Board locked = board;
+        locked.swapsSinceHundred = board.HundredFree() ? 0 : 3;
+        unlike.push_back(locked);
+        QVERIFY(unlike.size() > 20);
+        for (const solver::Board& other : unlike) {
+            if (solver::detail::CanonicalKey(other) == solver::detail::CanonicalKey(board)) continue;  // a swap may give the same
+            QVERIFY(solver::detail::CanonicalHash(other) != solver::detail::CanonicalHash(board));
+        }
+    }
+
     // Games played at random to any length: every completion found must
     // replay in the game's rules after the player's moves, clickable.
     void completionsFromRandomGamesWin() {

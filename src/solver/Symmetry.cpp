@@ -58,11 +58,28 @@ std::string CanonicalKey(const Board& board) {
 }
 
 uint64_t CanonicalHash(const Board& board) {
-    const Readings r = Read(board);
-    const char* key = r.Least();
-    uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
-    for (std::size_t i = 0; i < r.size; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 0x100000001B3ull;
-    return h;
+    // No key needed: a line is named by its least square, and a sum over the
+    // squares, each mixed with the names of its row and column, does not
+    // depend on the order of rows or of columns; read both ways round.
+    uint8_t rowName[kWidth], colName[kWidth];
+    std::fill(rowName, rowName + kWidth, uint8_t(255));
+    std::fill(colName, colName + kWidth, uint8_t(255));
+    for (int cell = 0; cell < kSquares; ++cell) {
+        if (const uint8_t s = board.squareAt[cell]) {
+            rowName[cell / kWidth] = std::min(rowName[cell / kWidth], s);
+            colName[cell % kWidth] = std::min(colName[cell % kWidth], s);
+        }
+    }
+    const auto mix = [](uint64_t z) { return Rng{z}.Next(); };
+    uint64_t key = 0, turned = 0;
+    for (int cell = 0; cell < kSquares; ++cell) {
+        if (const uint64_t s = board.squareAt[cell]) {
+            const uint64_t row = rowName[cell / kWidth], col = colName[cell % kWidth];
+            key += mix(s | row << 8 | col << 16);
+            turned += mix(s | col << 8 | row << 16);
+        }
+    }
+    return mix(std::min(key, turned) + static_cast<uint64_t>(std::min(board.swapsSinceHundred, 3)));
 }
 
 }  // namespace solver::detail
