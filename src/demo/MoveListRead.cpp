@@ -13,6 +13,20 @@ int ToSquareNumber(double value) {
     return int(std::trunc(value));
 }
 
+// How long a sequence a UTF-8 lead byte starts, and the bits of the code
+// point it carries; length 0 when it starts none.
+struct Lead {
+    int length;
+    char32_t bits;
+};
+Lead ReadLead(unsigned char byte) {
+    if (byte < 0x80) return {1, byte};
+    if (byte >= 0xC2 && byte <= 0xDF) return {2, byte & 0x1Fu};
+    if (byte >= 0xE0 && byte <= 0xEF) return {3, byte & 0x0Fu};
+    if (byte >= 0xF0 && byte <= 0xF4) return {4, byte & 0x07u};
+    return {0, 0};
+}
+
 // UTF-8 to UTF-16. An invalid byte (an overlong form, a surrogate, a stray
 // continuation, a sequence cut short) becomes U+FFFD on its own and reading
 // goes on at the next byte, so no ASCII byte is ever swallowed.
@@ -23,11 +37,7 @@ std::u16string Utf16(std::string_view bytes) {
     out.reserve(bytes.size());
     const auto continuation = [&](std::size_t k) { return k < bytes.size() && (bytes[k] & 0xC0) == 0x80; };
     for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char lead = bytes[i];
-        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4                    ? 4
-                                                                           : 0;
-        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        auto [length, code] = ReadLead(static_cast<unsigned char>(bytes[i]));
         bool valid = length > 0;
         for (int k = 1; valid && k < length; ++k) {
             valid = continuation(i + k);
