@@ -228,7 +228,7 @@ int QuietSwaps(Board board, const std::vector<Move>& moves);
 // squares' lines and the lock, exactly (no hash stands in for it).
 std::string CanonicalKey(const Board& board);
 // A 64-bit hash, the same for positions with one CanonicalKey and built
-// without it (several times faster), for searches that only claim wins.
+// without it (about a quarter quicker), for searches that only claim wins.
 uint64_t CanonicalHash(const Board& board);
 
 // The fewest hops of `mover`, each a swap that removes nothing, that bring
