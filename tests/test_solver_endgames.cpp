@@ -19,6 +19,12 @@ using solver::Move;
 using solver::Result;
 using namespace solvercases;
 
+// Random games of 12 to 31 removals: 8 of the first 12 can be won. Their
+// completions carried 42 swaps that remove nothing in all when only the
+// first win's way down to a sparse board was tried, 24 with other ways too.
+constexpr uint64_t kCrowdedGames = 12;
+constexpr int kCrowdedWins = 8, kCrowdedQuiet = 32;
+
 class SolverEndgamesTest : public QObject {
     Q_OBJECT
 
@@ -223,6 +229,29 @@ private Q_SLOTS:
                   int(seed), solver::detail::QuietSwaps(sparse, walked), solver::detail::QuietSwaps(sparse, win));
             QVERIFY(solver::detail::QuietSwaps(sparse, win) <= 8);
         }
+    }
+
+    // Crowded boards: the planned walk's first win may leave an end that
+    // needs a dozen swaps that remove nothing, while other ways down leave
+    // ends that need few. Every completion still replays cleanly after the
+    // player's moves.
+    void crowdedBoardsEndWithFewSwapsThatRemoveNothing() {
+        int won = 0, quiet = 0;
+        for (uint64_t seed = 1; seed <= kCrowdedGames; ++seed) {
+            const std::vector<Move> played = solver::RandomGame(seed, 12 + int(seed * 5 % 20));
+            const solver::Board board = solver::ReplayList(played).board;
+            QVERIFY(board.Remaining() > 60);
+            const solver::Completion c = solver::Complete(board, StepsOnly());
+            if (c.status != solver::Completion::Won) continue;
+            ++won;
+            quiet += solver::detail::QuietSwaps(board, c.moves);
+            std::vector<Move> whole = played;
+            whole.insert(whole.end(), c.moves.begin(), c.moves.end());
+            QVERIFY2(solver::WinsCleanly(whole, played.size()), qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+        qInfo("%d crowded games won, %d swaps that remove nothing in all", won, quiet);
+        QCOMPARE(won, kCrowdedWins);
+        QVERIFY(quiet <= kCrowdedQuiet);
     }
 
     // An empty list is a new board: the shortest win, 99 moves. Thousands of

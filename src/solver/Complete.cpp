@@ -220,21 +220,52 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
 
 // A win found: from where it has 30 squares left (late boards are sparse,
 // and most swaps that remove nothing come there), the search by fewest such
-// swaps on most of what is left; its end is kept when it has fewer.
+// swaps on most of what is left. From a fuller board the planned walk finds
+// other ways down to 30 squares within milliseconds, and the ends they leave
+// need anything from none to a dozen such swaps: each way is tried, those
+// with the fewest on the way down first, each only for a win with fewer in
+// all than the best so far.
 constexpr int kSparse = 30;
-constexpr double kFewerPart = 0.7;
+constexpr double kFewerPart = 0.85, kWayPart = 0.02;
+constexpr int kOtherWays = 6;
 
 void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
-    std::size_t at = 0;
-    const Board from = PlayDownTo(board, moves, kSparse, at);
-    if (from.won) return;
-    const std::vector<Move> found(moves.begin() + static_cast<std::ptrdiff_t>(at), moves.end());
-    std::vector<Move> end;
-    if (!FewestQuiet(from, end, rng, budget, kFewerPart, kWide) || !Finishes(from, end) ||
-        detail::QuietSwaps(from, end) >= detail::QuietSwaps(from, found))
-        return;
-    moves.resize(at);
-    moves.insert(moves.end(), end.begin(), end.end());
+    struct Way {
+        std::vector<Move> down;  // to kSparse squares
+        Board from;
+        int quiet;  // in `down`
+    };
+    int best = detail::QuietSwaps(board, moves);
+    detail::Charged(budget, budget.Slice(kFewerPart), [&](detail::Budget& part) {
+        std::vector<Way> ways;
+        const auto add = [&](const std::vector<Move>& win) {
+            std::size_t at = 0;
+            Way way{{}, PlayDownTo(board, win, kSparse, at), 0};
+            way.down.assign(win.begin(), win.begin() + static_cast<std::ptrdiff_t>(at));
+            way.quiet = detail::QuietSwaps(board, way.down);
+            if (!way.from.won) ways.push_back(std::move(way));
+        };
+        add(moves);
+        for (int k = 0; k < kOtherWays && best > 0 && board.Remaining() > kSparse && part.left > 0; ++k) {
+            std::vector<Move> win;
+            if (detail::Charged(part, part.Slice(kWayPart),
+                                [&](detail::Budget& slice) { return detail::FollowPlan(board, win, rng, slice); }) &&
+                Finishes(board, win))
+                add(win);
+        }
+        std::stable_sort(ways.begin(), ways.end(), [](const Way& x, const Way& y) { return x.quiet < y.quiet; });
+        for (const Way& way : ways) {
+            std::vector<Move> end;
+            if (way.quiet >= best || part.left == 0 ||
+                !detail::QuietLevels(way.from, end, rng, part, kWide.width, kWide.closureCap, best - way.quiet - 1) ||
+                !Finishes(way.from, end))
+                continue;
+            moves = way.down;
+            moves.insert(moves.end(), end.begin(), end.end());
+            best = way.quiet + detail::QuietSwaps(way.from, end);
+        }
+        return true;
+    });
 }
 
 // Squares left above which the planned walk alone looks for a win.

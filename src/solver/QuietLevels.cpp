@@ -73,12 +73,13 @@ public:
     Levels(std::vector<Move>& moves, Rng& rng, Budget& budget, int width, std::size_t closureCap)
         : moves_(moves), rng_(rng), budget_(budget), width_(width), closureCap_(closureCap) {}
 
-    bool Run(const Board& start) {
+    bool Run(const Board& start, int mostQuiet) {
         std::vector<Open> seeds{{start, kRoot}};
         seen_.Insert(CanonicalHash(start));
-        while (!seeds.empty() && budget_.left > 0 && seen_.Size() < kMostPositions) {
+        for (int quiet = 0; !seeds.empty() && budget_.left > 0 && seen_.Size() < kMostPositions; ++quiet) {
             std::vector<Open> reached;
             if (Close(std::move(seeds), reached)) return true;
+            if (quiet == mostQuiet) break;
             seeds = QuietChildren(reached);
         }
         return false;
@@ -181,8 +182,8 @@ private:
 }  // namespace
 
 bool QuietLevels(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int width,
-                 std::size_t closureCap) {
-    return Levels(moves, rng, budget, width, closureCap).Run(board);
+                 std::size_t closureCap, int mostQuiet) {
+    return Levels(moves, rng, budget, width, closureCap).Run(board, mostQuiet);
 }
 
 }  // namespace solver::detail

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -253,9 +254,10 @@ BeamResult BeamSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Bu
 // first (see QuietLevels.cpp): at each count of them, every position that
 // removals alone reach, up to `closureCap`; then one more such swap from the
 // positions with the fewest squares left, up to `width` new ones. No proofs,
-// only wins, and those carry few such swaps. A win's moves are appended.
+// only wins, and those carry few such swaps, at most `mostQuiet`. A win's
+// moves are appended.
 bool QuietLevels(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int width,
-                 std::size_t closureCap);
+                 std::size_t closureCap, int mostQuiet = INT_MAX);
 
 // The search from a game in progress (see FollowPlan.cpp): no proofs, only wins.
 bool FollowPlan(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
