@@ -218,29 +218,31 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
            FollowPlan(board, moves, rng, budget);
 }
 
-// A win found: from where it has 30 squares left (late boards are sparse,
-// and most swaps that remove nothing come there), the search by fewest such
-// swaps on most of what is left. From a fuller board the planned walk finds
-// other ways down to 30 squares within milliseconds, and the ends they leave
-// need anything from none to a dozen such swaps: each way is tried, those
-// with the fewest on the way down first, each only for a win with fewer in
-// all than the best so far.
-constexpr int kSparse = 30;
+// A win found: the search by fewest swaps that remove nothing, on most of
+// what is left, from the board itself when it has 30 squares or fewer (late
+// boards are sparse, and most such swaps come there). From a fuller board
+// the planned walk finds other ways down within milliseconds, and the ends
+// they leave need anything from none to a dozen such swaps: the search runs
+// from where each way has 24 squares left (a smaller end is searched sooner,
+// so more ways get their turn), the ways with the fewest on the way down
+// first, each only for a win with fewer in all than the best so far.
+constexpr int kSparse = 30, kWaysDownTo = 24;
 constexpr double kFewerPart = 0.85, kWayPart = 0.02;
-constexpr int kOtherWays = 6;
+constexpr int kOtherWays = 10;
 
 void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     struct Way {
-        std::vector<Move> down;  // to kSparse squares
+        std::vector<Move> down;  // to the squares where the search starts
         Board from;
         int quiet;  // in `down`
     };
     int best = detail::QuietSwaps(board, moves);
     detail::Charged(budget, budget.Slice(kFewerPart), [&](detail::Budget& part) {
         std::vector<Way> ways;
+        const int down = board.Remaining() > kSparse ? kWaysDownTo : kSparse;
         const auto add = [&](const std::vector<Move>& win) {
             std::size_t at = 0;
-            Way way{{}, PlayDownTo(board, win, kSparse, at), 0};
+            Way way{{}, PlayDownTo(board, win, down, at), 0};
             way.down.assign(win.begin(), win.begin() + static_cast<std::ptrdiff_t>(at));
             way.quiet = detail::QuietSwaps(board, way.down);
             if (!way.from.won) ways.push_back(std::move(way));
