@@ -218,14 +218,19 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
            FollowPlan(board, moves, rng, budget);
 }
 
+// Squares left above which the planned walk alone looks for a win.
+constexpr int kCrowded = 40;
+
 // A win found: the search by fewest swaps that remove nothing, on most of
 // what is left, from the board itself when it has 30 squares or fewer (late
-// boards are sparse, and most such swaps come there). From a fuller board
-// the planned walk finds other ways down within milliseconds, and the ends
-// they leave need anything from none to a dozen such swaps: the search runs
-// from where each way has 24 squares left (a smaller end is searched sooner,
-// so more ways get their turn), the ways with the fewest on the way down
-// first, each only for a win with fewer in all than the best so far.
+// boards are sparse, and most such swaps come there), else from where the
+// win has 30 left. Above 30 squares the planned walk finds other ways down
+// within milliseconds, and the ends they leave need anything from none to a
+// dozen such swaps: each way is tried, those with the fewest on the way down
+// first, each only for a win with fewer in all than the best so far. From a
+// crowded board each way is searched from 24 squares left: a smaller end is
+// searched sooner, so more ways get their turn (from 31 to 40 squares that
+// costs more than it brings).
 constexpr int kSparse = 30, kWaysDownTo = 24;
 constexpr double kFewerPart = 0.85, kWayPart = 0.02;
 constexpr int kOtherWays = 10;
@@ -239,7 +244,7 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
     int best = detail::QuietSwaps(board, moves);
     detail::Charged(budget, budget.Slice(kFewerPart), [&](detail::Budget& part) {
         std::vector<Way> ways;
-        const int down = board.Remaining() > kSparse ? kWaysDownTo : kSparse;
+        const int down = board.Remaining() > kCrowded ? kWaysDownTo : kSparse;
         const auto add = [&](const std::vector<Move>& win) {
             std::size_t at = 0;
             Way way{{}, PlayDownTo(board, win, down, at), 0};
@@ -269,9 +274,6 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
         return true;
     });
 }
-
-// Squares left above which the planned walk alone looks for a win.
-constexpr int kCrowded = 40;
 
 // Squares left up to which every position that follows is tried at once.
 constexpr int kSmall = 11;
