@@ -19,11 +19,12 @@ using solver::Move;
 using solver::Result;
 using namespace solvercases;
 
-// Random games of 12 to 31 removals: 8 of the first 12 can be won. Their
-// completions carried 42 swaps that remove nothing in all when only the
-// first win's way down to a sparse board was tried, 24 with other ways too.
+// Random games of 12 to 31 removals: 8 of the first 12 can be won. With
+// steps alone, their completions carry 42 swaps that remove nothing in all
+// when only the first win's way down to a sparse board is tried, 31 with
+// other ways too.
 constexpr uint64_t kCrowdedGames = 12;
-constexpr int kCrowdedWins = 8, kCrowdedQuiet = 32;
+constexpr int kCrowdedWins = 8, kCrowdedQuiet = 36;
 
 class SolverEndgamesTest : public QObject {
     Q_OBJECT

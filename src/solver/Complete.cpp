@@ -127,16 +127,15 @@ void ShortenTails(const Board& board, std::vector<Move>& moves, detail::Rng& rng
 
 // The beams' widths (see Late).
 constexpr int kBeamWidth = 256, kWidestBeam = 1024;
-// Of what is left once a win is found, the share spent on shorter ones: a
-// player waits for the answer. A budget without a clock (steps alone, or
-// none at all) spends at most so many steps on them.
+// Once a win is found, a share of what is left for shorter ones: a player
+// waits for the answer. A budget without a clock (steps alone, or none at
+// all) spends at most `steps` on them.
+detail::Budget WinShare(const detail::Budget& budget, double part, uint64_t steps) {
+    const detail::Budget share = budget.Slice(part);
+    return share.deadline == detail::Budget::Clock::time_point::max() ? share.Share(steps) : share;
+}
 constexpr double kShortenPart = 0.3;
 constexpr uint64_t kShortenNodes = 60000;
-
-detail::Budget ShortenShare(const detail::Budget& budget) {
-    const detail::Budget part = budget.Slice(kShortenPart);
-    return part.deadline == detail::Budget::Clock::time_point::max() ? part.Share(kShortenNodes) : part;
-}
 
 // Beams ever wider, up to a width whose positions still take little memory
 // (some tens of megabytes), then more of that width: a wider one keeps more
@@ -233,6 +232,7 @@ constexpr int kCrowded = 40;
 // costs more than it brings).
 constexpr int kSparse = 30, kWaysDownTo = 24;
 constexpr double kFewerPart = 0.85, kWayPart = 0.02;
+constexpr uint64_t kFewerNodes = 300000;
 constexpr int kOtherWays = 10;
 
 void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
@@ -242,7 +242,7 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
         int quiet;  // in `down`
     };
     int best = detail::QuietSwaps(board, moves);
-    detail::Charged(budget, budget.Slice(kFewerPart), [&](detail::Budget& part) {
+    detail::Charged(budget, WinShare(budget, kFewerPart, kFewerNodes), [&](detail::Budget& part) {
         std::vector<Way> ways;
         const int down = board.Remaining() > kCrowded ? kWaysDownTo : kSparse;
         const auto add = [&](const std::vector<Move>& win) {
@@ -318,7 +318,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         if ((crowded ? FollowPlan(board, c.moves, rng, budget) : Late(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
             FewerQuiet(board, c.moves, rng, budget);
-            Charged(budget, ShortenShare(budget), [&](Budget& part) {
+            Charged(budget, WinShare(budget, kShortenPart, kShortenNodes), [&](Budget& part) {
                 Shorten(board, c.moves, rng, part);
                 ShortenTails(board, c.moves, rng, part);
                 return true;
