@@ -166,9 +166,13 @@ def play_as_player(game, moves):
         cell[a], cell[b] = cell[b], cell[a]
         r = a + b - 100 if a + b > 100 else a + b
         if r in cell:
-            del cell[r]
-            if not E.wait_for(lambda: game.title() == E.TITLE, 8, 0.05):
-                raise E.CheckFailed("after %s expected the title back; it is %r" % (start, game.title()))
+            gone = cell.pop(r) + 1
+            # The flash puts the title back between its cycles too: only the
+            # emptied cell says the move is over and the next click counts.
+            if not E.wait_for(lambda: game.title() == E.TITLE and E.is_empty(E.cell_stats(E.grab(), game, gone)),
+                              8, 0.1):
+                raise E.CheckFailed("after %s expected square %d's cell empty and the title back; the title is %r"
+                                    % (start, r, game.title()))
         time.sleep(0.1)
 
 
