@@ -14,6 +14,7 @@
 #include <atomic>
 #include <map>
 #include <random>
+#include <thread>
 
 using solver::Move;
 using solver::Result;
@@ -25,6 +26,15 @@ using namespace solvercases;
 // other ways too.
 constexpr uint64_t kCrowdedGames = 12;
 constexpr int kCrowdedWins = 8, kCrowdedQuiet = 36;
+
+// The moves win from `board` in the game's rules, never clicking a locked "100".
+bool finishes(solver::Board board, const std::vector<Move>& moves) {
+    for (const auto& [a, b] : moves) {
+        const solver::Outcome out = board.Apply(a, b);
+        if (out.result == Result::Invalid || out.result == Result::Refused || out.usedLockedHundred) return false;
+    }
+    return board.won;
+}
 
 class SolverEndgamesTest : public QObject {
     Q_OBJECT
@@ -52,6 +62,40 @@ private Q_SLOTS:
         options.seconds = 1e-9;
         c = solver::Complete(board, options);
         QCOMPARE(int(c.status), int(solver::Completion::Undecided));
+    }
+
+    // With a clock, a late board's searches run on two threads, the first to
+    // win stopping the other: the list is one search's whole win, and a
+    // cancel flag ends both (no answer, nothing half-kept, no wait).
+    void clockedSearchesBesideEachOther() {
+        std::atomic<bool> flag{false};
+        solver::detail::Budget budget{1000};
+        budget.beaten = &flag;
+        QVERIFY(!budget.Stopped() && !budget.Slice(0.5).TimeUp());
+        flag = true;
+        QVERIFY(budget.Share(10).TimeUp() && budget.Slice(0.5).TimeUp() && budget.Stopped() && budget.left == 0);
+
+        for (const auto& [game, removals] : {std::pair{14817094865727719610ull, 75}, {15591693370982025109ull, 93}}) {
+            const solver::Board board = solver::ReplayList(solver::CarefulGame(game, removals)).board;
+            const QByteArray where = QByteArray::number(board.Remaining()) + " squares";
+            solver::CompleteOptions options;
+            options.seconds = 60;
+            options.nodeBudget = solver::NodesFor(60);
+            const solver::Completion c = solver::Complete(board, options);
+            QVERIFY2(c.status == solver::Completion::Won && finishes(board, c.moves), where.constData());
+
+            std::atomic<bool> cancel{false};
+            options.cancel = &cancel;
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                cancel = true;
+            });
+            const solver::Completion cut = solver::Complete(board, options);
+            stopper.join();
+            QVERIFY2(cut.status == solver::Completion::Won ? finishes(board, cut.moves)
+                                                           : cut.status == solver::Completion::Undecided && cut.moves.empty(),
+                     where.constData());
+        }
     }
 
     // Small endgames reached by legal play (a winning list cut at 88 to 95
@@ -150,13 +194,6 @@ private Q_SLOTS:
     // whole search: every win found replays in the game's rules from the
     // board, never clicking a locked "100".
     void carefulGamesFinishCleanly() {
-        const auto finishes = [](solver::Board board, const std::vector<Move>& moves) {
-            for (const auto& [a, b] : moves) {
-                const solver::Outcome out = board.Apply(a, b);
-                if (out.result == Result::Invalid || out.result == Result::Refused || out.usedLockedHundred) return false;
-            }
-            return board.won;
-        };
         // The most swaps that remove nothing in a row, before any removal.
         const auto longestQuietRun = [](solver::Board board, const std::vector<Move>& moves) {
             int run = 0, longest = 0;

@@ -1,5 +1,8 @@
 #include "solver/SearchKit.h"
 
+#include <system_error>
+#include <thread>
+
 namespace solver {
 
 namespace {
@@ -200,10 +203,11 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
 // wider beams, and the planned walk with what is left.
 constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kBeamPart = 0.4, kFewestPart = 0.6;
 
-bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
+          bool depthFirst = true) {
     using namespace detail;
-    if (Charged(budget, budget.Slice(kDepthFirstPart),
-                [&](Budget& part) { return RemovalSearch(board, moves, rng, part); }) ||
+    if ((depthFirst && Charged(budget, budget.Slice(kDepthFirstPart),
+                               [&](Budget& part) { return RemovalSearch(board, moves, rng, part); })) ||
         Charged(budget, budget.Slice(kPlanPart), [&](Budget& part) { return FollowPlan(board, moves, rng, part); }) ||
         Charged(budget, budget.Slice(kBeamPart),
                 [&](Budget& part) { return BeamSearch(board, moves, rng, part, kBeamWidth) == BeamResult::Wins; }) ||
@@ -215,6 +219,46 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
            FewestQuiet(board, moves, rng, budget, kFewestPart, kMiddle) ||
            (beams == BeamResult::Dropped && Beams(board, moves, rng, budget, kWidestBeam, 0) == BeamResult::Wins) ||
            FollowPlan(board, moves, rng, budget);
+}
+
+// With a clock and a second core, the depth-first removal search runs on a
+// thread of its own beside the others, for the whole budget instead of a
+// tenth of it first: it wins most late boards within milliseconds, and some
+// hard ones only after a few hundred, where the others may need as long or
+// more. The first to win stops the other. Without a clock the searches take
+// turns, so that a number of steps gives the same list on every machine.
+bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    using namespace detail;
+    if (budget.deadline == Budget::Clock::time_point::max() || std::thread::hardware_concurrency() < 2)
+        return Late(board, moves, rng, budget);
+    std::atomic<bool> sideWon{false}, mainDone{false};
+    Budget side = budget, main = budget;
+    side.beaten = &mainDone;
+    main.beaten = &sideWon;
+    Rng sideRng{rng.Next()};
+    std::vector<Move> sideMoves;
+    std::thread thread;
+    try {
+        thread = std::thread([&] {
+            if (RemovalSearch(board, sideMoves, sideRng, side) && Finishes(board, sideMoves)) sideWon = true;
+        });
+    } catch (const std::system_error&) {
+        return Late(board, moves, rng, budget);
+    }
+    const std::size_t base = moves.size();
+    bool won = Late(board, moves, rng, main, false);
+    mainDone = true;
+    thread.join();
+    // A beaten search ends with its steps set to none: the winner's count.
+    const uint64_t mainUsed = budget.left - main.left, sideUsed = budget.left - side.left;
+    if (sideWon && (!won || QuietSwaps(board, sideMoves) < QuietSwaps(board, moves))) {
+        moves.resize(base);
+        moves.insert(moves.end(), sideMoves.begin(), sideMoves.end());
+        budget.left -= won ? std::max(mainUsed, sideUsed) : sideUsed;
+        return true;
+    }
+    budget.left -= won ? mainUsed : std::max(mainUsed, sideUsed);
+    return won;
 }
 
 // Squares left above which the planned walk alone looks for a win.
@@ -315,7 +359,7 @@ Completion Search(const Board& board, const CompleteOptions& options) {
         // search wanders; late, the removal search's backtracking pays. It
         // ends early when its moves run out: the planned walk has the rest.
         const bool crowded = board.Remaining() > kCrowded;
-        if ((crowded ? FollowPlan(board, c.moves, rng, budget) : Late(board, c.moves, rng, budget)) &&
+        if ((crowded ? FollowPlan(board, c.moves, rng, budget) : LateBeside(board, c.moves, rng, budget)) &&
             Finishes(board, c.moves)) {
             FewerQuiet(board, c.moves, rng, budget);
             Charged(budget, WinShare(budget, kShortenPart, kShortenNodes), [&](Budget& part) {

@@ -48,6 +48,8 @@ struct Budget {
     uint64_t left;
     Clock::time_point deadline = Clock::time_point::max();
     const std::atomic<bool>* cancel = nullptr;
+    // Set when a search running beside this one has won: this one ends.
+    const std::atomic<bool>* beaten = nullptr;
 
     bool Spend() {
         if (left == 0) return false;
@@ -62,10 +64,11 @@ struct Budget {
     }
     // Out of time or cancelled, the steps left aside.
     bool TimeUp() const {
-        return (cancel && cancel->load(std::memory_order_relaxed)) || Clock::now() >= deadline;
+        return (cancel && cancel->load(std::memory_order_relaxed)) ||
+               (beaten && beaten->load(std::memory_order_relaxed)) || Clock::now() >= deadline;
     }
-    // A share of at most `steps` that keeps the deadline and the flag.
-    Budget Share(uint64_t steps) const { return {std::min(steps, left), deadline, cancel}; }
+    // A share of at most `steps` that keeps the deadline and the flags.
+    Budget Share(uint64_t steps) const { return {std::min(steps, left), deadline, cancel, beaten}; }
     // A share of `part` (0..1) of the steps and of the time left.
     Budget Slice(double part) const {
         Budget slice = Share(static_cast<uint64_t>(static_cast<double>(left) * part));
