@@ -235,7 +235,9 @@ bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
     Budget side = budget, main = budget;
     side.beaten = &mainDone;
     main.beaten = &sideWon;
-    Rng sideRng{rng.Next()};
+    // The order the search would have taken in turn; the others another.
+    Rng sideRng = rng;
+    rng.Next();
     std::vector<Move> sideMoves;
     std::thread thread;
     try {
