@@ -231,9 +231,9 @@ bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
     using namespace detail;
     if (budget.deadline == Budget::Clock::time_point::max() || std::thread::hardware_concurrency() < 2)
         return Late(board, moves, rng, budget);
-    std::atomic<bool> sideWon{false}, mainDone{false};
+    std::atomic<bool> sideWon{false}, mainWon{false};
     Budget side = budget, main = budget;
-    side.beaten = &mainDone;
+    side.beaten = &mainWon;
     main.beaten = &sideWon;
     // The order the search would have taken in turn; the others another.
     Rng sideRng = rng;
@@ -248,8 +248,8 @@ bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
         return Late(board, moves, rng, budget);
     }
     const std::size_t base = moves.size();
-    bool won = Late(board, moves, rng, main, false);
-    mainDone = true;
+    const bool won = Late(board, moves, rng, main, false);
+    mainWon = won;  // else the other goes on with its budget
     thread.join();
     // A beaten search ends with its steps set to none: the winner's count.
     const uint64_t mainUsed = budget.left - main.left, sideUsed = budget.left - side.left;
