@@ -9,6 +9,7 @@
 #include "solver/SearchKit.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <unordered_map>
 
 namespace solver::detail {
@@ -29,11 +30,11 @@ public:
     bool Dfs(const Board& board, int quiet) {
         if (board.Remaining() <= endgame_) return Endgame(board, quiet);
         if (!budget_.Spend()) return false;
-        std::string key = CanonicalKey(board);
+        const uint64_t key = CanonicalHash(board);
         if (const auto at = failed_.find(key); at != failed_.end() && at->second >= quiet) return false;
         const RemovalPlan plan = PlanRemovals(board, true, budget_, rng_);
         if (plan.status != RemovalPlan::Wins) {
-            if (plan.status == RemovalPlan::Lost) failed_[std::move(key)] = kNoLimit;
+            if (plan.status == RemovalPlan::Lost) failed_[key] = kNoLimit;
             return false;
         }
         // Removals in line first, then those that need swaps before them.
@@ -53,7 +54,7 @@ public:
                 if (budget_.left == 0) return false;
             }
         }
-        int& failed = failed_[std::move(key)];
+        int& failed = failed_[key];
         failed = std::max(failed, quiet);
         return false;
     }
@@ -120,8 +121,12 @@ private:
     Rng& rng_;
     Budget& budget_;
     const int endgame_;  // squares left when the position search takes over
-    // Positions that led nowhere, with the most swaps removing nothing they were tried with.
-    std::unordered_map<std::string, int> failed_;
+    // Positions that led nowhere, with the most swaps removing nothing they
+    // were tried with. A hash stands in for the key: only wins are claimed.
+    // Its entries come from an arena, freed at once: a long search's map
+    // took tens of milliseconds to free entry by entry.
+    std::pmr::monotonic_buffer_resource arena_;
+    std::pmr::unordered_map<uint64_t, int> failed_{&arena_};
 };
 
 }  // namespace
