@@ -135,7 +135,7 @@ constexpr int kBeamWidth = 256, kWidestBeam = 1024;
 // all) spends at most `steps` on them.
 detail::Budget WinShare(const detail::Budget& budget, double part, uint64_t steps) {
     const detail::Budget share = budget.Slice(part);
-    return share.deadline == detail::Budget::Clock::time_point::max() ? share.Share(steps) : share;
+    return share.Clocked() ? share : share.Share(steps);
 }
 constexpr double kShortenPart = 0.3;
 constexpr uint64_t kShortenNodes = 60000;
@@ -229,7 +229,7 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
 // turns, so that a number of steps gives the same list on every machine.
 bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
-    if (budget.deadline == Budget::Clock::time_point::max() || std::thread::hardware_concurrency() < 2)
+    if (!budget.Clocked() || std::thread::hardware_concurrency() < 2)
         return Late(board, moves, rng, budget);
     std::atomic<bool> sideWon{false}, mainWon{false};
     Budget side = budget, main = budget;

@@ -67,12 +67,14 @@ struct Budget {
         return (cancel && cancel->load(std::memory_order_relaxed)) ||
                (beaten && beaten->load(std::memory_order_relaxed)) || Clock::now() >= deadline;
     }
+    // A deadline was set (else steps alone end the search).
+    bool Clocked() const { return deadline != Clock::time_point::max(); }
     // A share of at most `steps` that keeps the deadline and the flags.
     Budget Share(uint64_t steps) const { return {std::min(steps, left), deadline, cancel, beaten}; }
     // A share of `part` (0..1) of the steps and of the time left.
     Budget Slice(double part) const {
         Budget slice = Share(static_cast<uint64_t>(static_cast<double>(left) * part));
-        if (deadline != Clock::time_point::max()) {
+        if (Clocked()) {
             const Clock::time_point now = Clock::now();
             if (now < deadline)
                 slice.deadline = now + std::chrono::duration_cast<Clock::duration>((deadline - now) * part);
