@@ -66,7 +66,10 @@ private Q_SLOTS:
 
     // With a clock, a late board's searches run on two threads, the first to
     // win stopping the other: the list is one search's whole win, and a
-    // cancel flag ends both (no answer, nothing half-kept, no wait).
+    // cancel flag ends both (no answer, nothing half-kept, no wait). After a
+    // win the search for fewer swaps that remove nothing runs on two threads
+    // too, from a crowded board over several ways down: the list kept is a
+    // whole win, never one thread's end on the other's way.
     void clockedSearchesBesideEachOther() {
         std::atomic<bool> flag{false};
         solver::detail::Budget budget{1000};
@@ -95,6 +98,27 @@ private Q_SLOTS:
             QVERIFY2(cut.status == solver::Completion::Won ? finishes(board, cut.moves)
                                                            : cut.status == solver::Completion::Undecided && cut.moves.empty(),
                      where.constData());
+        }
+
+        for (const uint64_t seed : {1ull, 4ull}) {  // games that kept "100"
+            const solver::Board board = solver::ReplayList(solver::RandomGame(seed, 25)).board;
+            solver::CompleteOptions options;
+            options.seconds = 1;
+            options.nodeBudget = solver::NodesFor(1);
+            const solver::Completion c = solver::Complete(board, options);
+            QVERIFY(c.status == solver::Completion::Won && finishes(board, c.moves));
+
+            // The first win comes within milliseconds: a cancel falls on the
+            // two threads' search for fewer such swaps.
+            std::atomic<bool> cancel{false};
+            options.cancel = &cancel;
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                cancel = true;
+            });
+            const solver::Completion cut = solver::Complete(board, options);
+            stopper.join();
+            QVERIFY(cut.status == solver::Completion::Undecided && cut.moves.empty());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "solver/SearchKit.h"
 
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -275,48 +276,80 @@ constexpr int kCrowded = 40;
 // first, each only for a win with fewer in all than the best so far. From a
 // crowded board each way is searched from 24 squares left: a smaller end is
 // searched sooner, so more ways get their turn (from 31 to 40 squares that
-// costs more than it brings).
+// costs more than it brings). With a clock and a second core the ways are
+// also searched at twice the width on a thread of its own: the wider search
+// finds fewer such swaps where it finishes in time, the other where it
+// does not, and each tightens the other's bound.
 constexpr int kSparse = 30, kWaysDownTo = 24;
 constexpr double kFewerPart = 0.85, kWayPart = 0.02;
 constexpr uint64_t kFewerNodes = 300000;
 constexpr int kOtherWays = 10;
+constexpr Levels kWider{10000, 40000};
 
 void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
+    using namespace detail;
     struct Way {
         std::vector<Move> down;  // to the squares where the search starts
         Board from;
         int quiet;  // in `down`
     };
-    int best = detail::QuietSwaps(board, moves);
-    detail::Charged(budget, WinShare(budget, kFewerPart, kFewerNodes), [&](detail::Budget& part) {
+    int best = QuietSwaps(board, moves);
+    std::mutex bestLock;  // `best` and `moves`, when two threads search
+    Charged(budget, WinShare(budget, kFewerPart, kFewerNodes), [&](Budget& part) {
         std::vector<Way> ways;
         const int down = board.Remaining() > kCrowded ? kWaysDownTo : kSparse;
         const auto add = [&](const std::vector<Move>& win) {
             std::size_t at = 0;
             Way way{{}, PlayDownTo(board, win, down, at), 0};
             way.down.assign(win.begin(), win.begin() + static_cast<std::ptrdiff_t>(at));
-            way.quiet = detail::QuietSwaps(board, way.down);
+            way.quiet = QuietSwaps(board, way.down);
             if (!way.from.won) ways.push_back(std::move(way));
         };
         add(moves);
         for (int k = 0; k < kOtherWays && best > 0 && board.Remaining() > kSparse && part.left > 0; ++k) {
             std::vector<Move> win;
-            if (detail::Charged(part, part.Slice(kWayPart),
-                                [&](detail::Budget& slice) { return detail::FollowPlan(board, win, rng, slice); }) &&
+            if (Charged(part, part.Slice(kWayPart), [&](Budget& slice) { return FollowPlan(board, win, rng, slice); }) &&
                 Finishes(board, win))
                 add(win);
         }
         std::stable_sort(ways.begin(), ways.end(), [](const Way& x, const Way& y) { return x.quiet < y.quiet; });
-        for (const Way& way : ways) {
-            std::vector<Move> end;
-            if (way.quiet >= best || part.left == 0 ||
-                !detail::QuietLevels(way.from, end, rng, part, kWide.width, kWide.closureCap, best - way.quiet - 1) ||
-                !Finishes(way.from, end))
-                continue;
-            moves = way.down;
-            moves.insert(moves.end(), end.begin(), end.end());
-            best = way.quiet + detail::QuietSwaps(way.from, end);
+        const auto search = [&](Levels levels, Rng& order, Budget& left) {
+            for (const Way& way : ways) {
+                int most = 0;
+                {
+                    const std::lock_guard<std::mutex> hold(bestLock);
+                    most = best - way.quiet - 1;
+                }
+                std::vector<Move> end;
+                if (most < 0 || left.left == 0 ||
+                    !QuietLevels(way.from, end, order, left, levels.width, levels.closureCap, most) ||
+                    !Finishes(way.from, end))
+                    continue;
+                const int quiet = way.quiet + QuietSwaps(way.from, end);
+                const std::lock_guard<std::mutex> hold(bestLock);
+                if (quiet >= best) continue;
+                moves = way.down;
+                moves.insert(moves.end(), end.begin(), end.end());
+                best = quiet;
+            }
+        };
+        if (!part.Clocked() || std::thread::hardware_concurrency() < 2) {
+            search(kWide, rng, part);
+            return true;
         }
+        Budget side = part, main = part;
+        Rng sideOrder = rng;
+        rng.Next();
+        std::thread thread;
+        try {
+            thread = std::thread([&] { search(kWider, sideOrder, side); });
+        } catch (const std::system_error&) {
+            search(kWide, rng, part);
+            return true;
+        }
+        search(kWide, rng, main);
+        thread.join();
+        part.left = std::min(main.left, side.left);
         return true;
     });
 }
