@@ -36,6 +36,19 @@ bool finishes(solver::Board board, const std::vector<Move>& moves) {
     return board.won;
 }
 
+// Complete with a cancel flag set `ms` milliseconds after the search starts.
+solver::Completion cancelledAfter(const solver::Board& board, solver::CompleteOptions options, int ms) {
+    std::atomic<bool> cancel{false};
+    options.cancel = &cancel;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        cancel = true;
+    });
+    const solver::Completion cut = solver::Complete(board, options);
+    stopper.join();
+    return cut;
+}
+
 class SolverEndgamesTest : public QObject {
     Q_OBJECT
 
@@ -87,14 +100,7 @@ private Q_SLOTS:
             const solver::Completion c = solver::Complete(board, options);
             QVERIFY2(c.status == solver::Completion::Won && finishes(board, c.moves), where.constData());
 
-            std::atomic<bool> cancel{false};
-            options.cancel = &cancel;
-            std::thread stopper([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                cancel = true;
-            });
-            const solver::Completion cut = solver::Complete(board, options);
-            stopper.join();
+            const solver::Completion cut = cancelledAfter(board, options, 20);
             QVERIFY2(cut.status == solver::Completion::Won ? finishes(board, cut.moves)
                                                            : cut.status == solver::Completion::Undecided && cut.moves.empty(),
                      where.constData());
@@ -110,14 +116,7 @@ private Q_SLOTS:
 
             // The first win comes within milliseconds: a cancel falls on the
             // two threads' search for fewer such swaps.
-            std::atomic<bool> cancel{false};
-            options.cancel = &cancel;
-            std::thread stopper([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                cancel = true;
-            });
-            const solver::Completion cut = solver::Complete(board, options);
-            stopper.join();
+            const solver::Completion cut = cancelledAfter(board, options, 100);
             QVERIFY(cut.status == solver::Completion::Undecided && cut.moves.empty());
         }
     }

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace solver {
 
@@ -222,6 +223,21 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
            FollowPlan(board, moves, rng, budget);
 }
 
+// Starts `side` on a thread of its own when the budget has a clock and the
+// machine a second core. False, with nothing started, when it has not or the
+// thread cannot be made: the caller then searches alone, so that a number of
+// steps gives the same list on every machine.
+template <typename F>
+bool StartBeside(const detail::Budget& budget, std::thread& thread, F&& side) {
+    if (!budget.Clocked() || std::thread::hardware_concurrency() < 2) return false;
+    try {
+        thread = std::thread(std::forward<F>(side));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
 // With a clock and a second core, the depth-first removal search runs on a
 // thread of its own beside the others, for the whole budget instead of a
 // tenth of it first: it wins most late boards within milliseconds, and some
@@ -230,24 +246,19 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
 // turns, so that a number of steps gives the same list on every machine.
 bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
-    if (!budget.Clocked() || std::thread::hardware_concurrency() < 2)
-        return Late(board, moves, rng, budget);
     std::atomic<bool> sideWon{false}, mainWon{false};
     Budget side = budget, main = budget;
     side.beaten = &mainWon;
     main.beaten = &sideWon;
     // The order the search would have taken in turn; the others another.
     Rng sideRng = rng;
-    rng.Next();
     std::vector<Move> sideMoves;
     std::thread thread;
-    try {
-        thread = std::thread([&] {
+    if (!StartBeside(budget, thread, [&] {
             if (RemovalSearch(board, sideMoves, sideRng, side) && Finishes(board, sideMoves)) sideWon = true;
-        });
-    } catch (const std::system_error&) {
+        }))
         return Late(board, moves, rng, budget);
-    }
+    rng.Next();
     const std::size_t base = moves.size();
     const bool won = Late(board, moves, rng, main, false);
     mainWon = won;  // else the other goes on with its budget
@@ -333,20 +344,14 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
                 best = quiet;
             }
         };
-        if (!part.Clocked() || std::thread::hardware_concurrency() < 2) {
-            search(kWide, rng, part);
-            return true;
-        }
         Budget side = part, main = part;
         Rng sideOrder = rng;
-        rng.Next();
         std::thread thread;
-        try {
-            thread = std::thread([&] { search(kWider, sideOrder, side); });
-        } catch (const std::system_error&) {
+        if (!StartBeside(part, thread, [&] { search(kWider, sideOrder, side); })) {
             search(kWide, rng, part);
             return true;
         }
+        rng.Next();
         search(kWide, rng, main);
         thread.join();
         part.left = std::min(main.left, side.left);
