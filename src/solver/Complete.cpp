@@ -287,10 +287,11 @@ constexpr int kCrowded = 40;
 // first, each only for a win with fewer in all than the best so far. From a
 // crowded board each way is searched from 24 squares left: a smaller end is
 // searched sooner, so more ways get their turn (from 31 to 40 squares that
-// costs more than it brings). With a clock and a second core the ways are
-// also searched at twice the width on a thread of its own: the wider search
-// finds fewer such swaps where it finishes in time, the other where it
-// does not, and each tightens the other's bound.
+// costs more than it brings). With a clock and a second core a thread of
+// its own searches beside: with several ways, each thread takes the next
+// way, so twice as many get their turn; with one, it searches that way at
+// twice the width, which finds fewer such swaps where it finishes in time,
+// the other where it does not. Each tightens the other's bound.
 constexpr int kSparse = 30, kWaysDownTo = 24;
 constexpr double kFewerPart = 0.85, kWayPart = 0.02;
 constexpr uint64_t kFewerNodes = 300000;
@@ -324,8 +325,14 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
                 add(win);
         }
         std::stable_sort(ways.begin(), ways.end(), [](const Way& x, const Way& y) { return x.quiet < y.quiet; });
+        // Several ways: each thread takes the next one not yet taken. One
+        // way: both search it, each at its own width.
+        std::atomic<std::size_t> taken{0};
         const auto search = [&](Levels levels, Rng& order, Budget& left) {
-            for (const Way& way : ways) {
+            for (std::size_t mine = 0;;) {
+                const std::size_t i = ways.size() > 1 ? taken++ : mine++;
+                if (i >= ways.size()) break;
+                const Way& way = ways[i];
                 int most = 0;
                 {
                     const std::lock_guard<std::mutex> hold(bestLock);
@@ -347,7 +354,7 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
         Budget side = part, main = part;
         Rng sideOrder = rng;
         std::thread thread;
-        if (!StartBeside(part, thread, [&] { search(kWider, sideOrder, side); })) {
+        if (!StartBeside(part, thread, [&] { search(ways.size() > 1 ? kWide : kWider, sideOrder, side); })) {
             search(kWide, rng, part);
             return true;
         }
