@@ -284,7 +284,10 @@ constexpr int kCrowded = 40;
 // win has 30 left. Above 30 squares the planned walk finds other ways down
 // within milliseconds, and the ends they leave need anything from none to a
 // dozen such swaps: each way is tried, those with the fewest on the way down
-// first, each only for a win with fewer in all than the best so far. From a
+// first, each only for a win with fewer in all than the best so far. The
+// more ways there are to choose from, the fewer such swaps the first ones
+// tried carry: 32 from a crowded board with a clock, else 10, each on a
+// fiftieth of what is left, all of them on at most 0.4 of the share. From a
 // crowded board each way is searched from 24 squares left: a smaller end is
 // searched sooner, so more ways get their turn (from 31 to 40 squares that
 // costs more than it brings). With a clock and a second core a thread of
@@ -293,9 +296,9 @@ constexpr int kCrowded = 40;
 // twice the width, which finds fewer such swaps where it finishes in time,
 // the other where it does not. Each tightens the other's bound.
 constexpr int kSparse = 30, kWaysDownTo = 24;
-constexpr double kFewerPart = 0.85, kWayPart = 0.02;
+constexpr double kFewerPart = 0.85, kWayPart = 0.02, kWaysPart = 0.4;
 constexpr uint64_t kFewerNodes = 300000;
-constexpr int kOtherWays = 10;
+constexpr int kOtherWays = 10, kCrowdedWays = 32;
 constexpr Levels kWider{10000, 40000};
 
 void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
@@ -318,7 +321,13 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
             if (!way.from.won) ways.push_back(std::move(way));
         };
         add(moves);
-        for (int k = 0; k < kOtherWays && best > 0 && board.Remaining() > kSparse && part.left > 0; ++k) {
+        // By steps alone (no clock) 10 from a crowded board too: the ends
+        // then have fewer steps than seconds would give them.
+        const int others = board.Remaining() <= kSparse                      ? 0
+                           : board.Remaining() > kCrowded && part.Clocked() ? kCrowdedWays
+                                                                            : kOtherWays;
+        const Budget found = part.Slice(kWaysPart);  // for all the ways together
+        for (int k = 0; k < others && best > 0 && part.left > 0 && !found.TimeUp(); ++k) {
             std::vector<Move> win;
             if (Charged(part, part.Slice(kWayPart), [&](Budget& slice) { return FollowPlan(board, win, rng, slice); }) &&
                 Finishes(board, win))
