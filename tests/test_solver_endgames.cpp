@@ -22,7 +22,7 @@ using namespace solvercases;
 
 // Random games of 12 to 31 removals: 8 of the first 12 can be won. With
 // steps alone, their completions carry 42 swaps that remove nothing in all
-// when only the first win's way down to a sparse board is tried, 31 with
+// when only the first win's way down to a sparse board is tried, 32 with
 // other ways too.
 constexpr uint64_t kCrowdedGames = 12;
 constexpr int kCrowdedWins = 8, kCrowdedQuiet = 36;
@@ -211,6 +211,60 @@ private Q_SLOTS:
         QVERIFY(won >= 50);
         QVERIFY(lost >= 50);
         QVERIFY(unsettled <= checked / 4);
+    }
+
+    // Endgames that need swaps removing nothing: where a careful player's
+    // game, finished by the beam, has 6 to 11 squares left. With no position
+    // left out, the search by fewest such swaps finds as few as the search
+    // that knows only the rules. After such a swap it may try only the moves
+    // that need the squares it moved: then it still wins every one, and
+    // mostly with as few (not where a move needs two such swaps apart).
+    void fewestFirstOnEndgamesThatNeedSwaps() {
+        using solver::detail::PositionResult;
+        constexpr uint64_t kRulesSteps = 20'000;
+        constexpr int kAll = 1'000'000;  // positions per count: more than these endgames have
+        std::vector<solver::Board> ends;
+        for (uint64_t seed = 1; seed <= 20; ++seed) {
+            const solver::Board careful = solver::ReplayList(solver::CarefulGame(seed, 70 + int(seed * 7 % 26))).board;
+            std::vector<Move> win;
+            solver::detail::Budget budget{200'000};
+            solver::detail::Rng rng{seed};
+            if (solver::detail::BeamSearch(careful, win, rng, budget, 64) != solver::detail::BeamResult::Wins) continue;
+            solver::Board board = careful;
+            for (const auto& [a, b] : win) {
+                if (board.Remaining() <= 11 && board.Remaining() >= 6) ends.push_back(board);
+                board.Apply(a, b);
+            }
+        }
+        int compared = 0, needing = 0, asFew = 0;
+        solver::detail::Rng rng{1};
+        for (const solver::Board& board : ends) {
+            int fewest = -1;
+            bool cutOff = false;
+            for (int limit = 0; limit <= 8 && fewest < 0 && !cutOff; ++limit) {
+                std::vector<Move> moves;
+                solver::detail::Budget budget{kRulesSteps};
+                if (solver::detail::PositionSearch(board, moves, rng, budget, false, limit).status == PositionResult::Wins)
+                    fewest = limit;
+                cutOff = budget.left == 0;
+            }
+            if (fewest < 0) continue;  // beyond the rules' budget
+            ++compared;
+            needing += fewest > 0;
+            for (const bool neededOnly : {false, true}) {
+                std::vector<Move> levels;
+                solver::detail::Budget budget{kRulesSteps * 50};
+                QVERIFY(solver::detail::QuietLevels(board, levels, rng, budget, kAll, kAll, INT_MAX, neededOnly));
+                QVERIFY(finishes(board, levels));
+                const int quiet = solver::detail::QuietSwaps(board, levels);
+                if (!neededOnly) QCOMPARE(quiet, fewest);
+                asFew += neededOnly && quiet == fewest;
+            }
+        }
+        qInfo("%d endgames, %d of them need swaps that remove nothing; %d won with as few after only moves that "
+              "need them", compared, needing, asFew);
+        QVERIFY(needing >= compared / 2);
+        QVERIFY(asFew >= compared * 9 / 10);
     }
 
     // A careful player's stuck games, the beam of positions alone and the

@@ -180,17 +180,22 @@ bool FewBeforeEachRemoval(const Board& board, std::vector<Move>& moves, detail::
 // positions each count of them opens, and how many removals alone may reach.
 // Narrow, it finds a first win on a hard board several times sooner; wide,
 // one with fewer such swaps. Each width wins some boards the others miss.
+// After such a swap only moves that need its squares, as a rule: a search
+// that keeps to it wins more boards, with fewer such swaps, but a few wins
+// cannot keep to it, and a few boards only the search without it wins.
 struct Levels {
     int width;
     std::size_t closureCap;
+    bool neededOnly = true;  // see QuietLevels
 };
-constexpr Levels kNarrow{1000, 10000}, kMiddle{2000, 10000}, kWide{5000, 20000};
+constexpr Levels kNarrow{1000, 10000}, kWide{5000, 20000}, kNarrowAnyOrder{1000, 10000, false};
 
 bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
                  double part, Levels levels) {
     const std::size_t base = moves.size();
     const bool won = detail::Charged(budget, budget.Slice(part), [&](detail::Budget& slice) {
-        return detail::QuietLevels(board, moves, rng, slice, levels.width, levels.closureCap);
+        return detail::QuietLevels(board, moves, rng, slice, levels.width, levels.closureCap, INT_MAX,
+                                   levels.neededOnly);
     });
     if (!won) moves.resize(base);
     return won;
@@ -201,8 +206,9 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
 // milliseconds, or not at all; the search by fewest swaps that remove
 // nothing, narrow then wide, wins most of the rest on most of the budget
 // (the shorter ending comes after a win). Then two beams, the few swaps
-// before each removal, the search by fewest such swaps at a width between,
-// wider beams, and the planned walk with what is left.
+// before each removal, the narrow search by fewest such swaps without the
+// rule on what follows them, wider beams, and the planned walk with what is
+// left.
 constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kBeamPart = 0.4, kFewestPart = 0.6;
 
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
@@ -218,7 +224,7 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
         return true;
     const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
     return beams == BeamResult::Wins || FewBeforeEachRemoval(board, moves, rng, budget) ||
-           FewestQuiet(board, moves, rng, budget, kFewestPart, kMiddle) ||
+           FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrowAnyOrder) ||
            (beams == BeamResult::Dropped && Beams(board, moves, rng, budget, kWidestBeam, 0) == BeamResult::Wins) ||
            FollowPlan(board, moves, rng, budget);
 }

@@ -1,13 +1,15 @@
 // The search from a game in progress by swaps that remove nothing, fewest
 // first: from the positions kept at one count of such swaps, every position
 // that removals alone reach (removals cost nothing here), then one swap
-// that removes nothing from the positions with the fewest squares left, up
-// to `width` new positions, and so on. A late board is sparse: the swap that
-// brings two squares into line is the scarce move, and a swap may serve
-// several removals, which the searches that walk one square into line for
-// each removal never see. Positions that differ by an order of rows or
-// columns count once; one with a proven loss or without a removal order
-// over numbers is dropped. Only wins: a search that ends proves nothing.
+// that removes nothing from the positions with the fewest squares left (and
+// the most pairs in line), up to `width` new positions, and so on; after
+// such a swap, if asked, only moves that need the squares it moved. A late
+// board is sparse: the swap that brings two squares into line is the scarce
+// move, and a swap may serve several removals, which the searches that walk
+// one square into line for each removal never see. Positions that differ
+// by an order of rows or columns count once; one with a proven loss or
+// without a removal order over numbers is dropped. Only wins: a search that
+// ends proves nothing.
 #include "solver/SearchKit.h"
 
 #include <algorithm>
@@ -66,12 +68,41 @@ struct Step {
 struct Open {
     Board board;
     int32_t step;  // how it was reached, in the trail
+    // Reached by a swap that removes nothing: the two squares it moved.
+    Move moved{0, 0};
 };
+
+// Whether the move a, b (removing `r`, if a removal) may come right after
+// the swap that reached `at`. Such a swap moves its two squares and nothing
+// else, so a move that needs neither (names or removes one) could as well
+// come before it, from the position it was made in. Most wins can be so
+// ordered that each such swap comes right before a move that needs it; one
+// where a move needs two such swaps that share no square cannot, and is
+// left to the search without the rule. With it, each count of such swaps
+// opens far fewer positions, so the search reaches more counts.
+bool Follows(const Open& at, int a, int b, int r) {
+    const auto [x, y] = at.moved;
+    return !x || a == x || a == y || b == x || b == y || r == x || r == y;
+}
+
+
+// Pairs of squares in line: with more of them, more removals lie one swap
+// away.
+int PairsInLine(const Board& board) {
+    int rows[kWidth] = {}, columns[kWidth] = {};
+    for (int cell = 0; cell < kSquares; ++cell)
+        if (board.squareAt[cell]) ++rows[cell / kWidth], ++columns[cell % kWidth];
+    int pairs = 0;
+    for (int i = 0; i < kWidth; ++i) pairs += rows[i] * (rows[i] - 1) / 2 + columns[i] * (columns[i] - 1) / 2;
+    return pairs;
+}
+// One square fewer counts as much as this many more pairs in line.
+constexpr int kSquareWeight = 6;
 
 class Levels {
 public:
-    Levels(std::vector<Move>& moves, Rng& rng, Budget& budget, int width, std::size_t closureCap)
-        : moves_(moves), rng_(rng), budget_(budget), width_(width), closureCap_(closureCap) {}
+    Levels(std::vector<Move>& moves, Rng& rng, Budget& budget, int width, std::size_t closureCap, bool neededOnly)
+        : moves_(moves), rng_(rng), budget_(budget), width_(width), closureCap_(closureCap), neededOnly_(neededOnly) {}
 
     bool Run(const Board& start, int mostQuiet) {
         std::vector<Open> seeds{{start, kRoot}};
@@ -128,6 +159,7 @@ private:
                 if (!hundredFree && (a == kHundred || b == kHundred)) return;
                 const int r = SumResult(a, b);
                 if (!at.board.Present(r) && at.board.Remaining() != 2) return;  // removes nothing
+                if (!Follows(at, a, b, r)) return;
                 if (r == kHundred && at.board.Remaining() > 3) return;  // "100" goes with the last pair but one
                 Board next = at.board;
                 const Outcome out = next.Apply(a, b);
@@ -147,23 +179,28 @@ private:
     }
 
     // One swap that removes nothing from the positions with the fewest
-    // squares left, up to width_ positions not seen before. Such a swap
-    // keeps the numbers, the lock and the groups, so the proofs stand.
-    std::vector<Open> QuietChildren(std::vector<Open>& reached) {
-        std::stable_sort(reached.begin(), reached.end(),
-                         [](const Open& x, const Open& y) { return x.board.Remaining() < y.board.Remaining(); });
+    // squares left and, among those, the most pairs in line, up to width_
+    // positions not seen before. Such a swap keeps the numbers, the lock
+    // and the groups, so the proofs stand.
+    std::vector<Open> QuietChildren(const std::vector<Open>& reached) {
+        std::vector<std::pair<int, std::size_t>> order(reached.size());
+        for (std::size_t i = 0; i < reached.size(); ++i)
+            order[i] = {reached[i].board.Remaining() * kSquareWeight - PairsInLine(reached[i].board), i};
+        std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         std::vector<Open> children;
-        for (const Open& at : reached) {
+        for (const auto& [rank, i] : order) {
             if (static_cast<int>(children.size()) >= width_ || budget_.left == 0) break;
+            const Open& at = reached[i];
             const bool hundredFree = at.board.HundredFree();
             ForEachPairInLine(at.board, [&](int a, int b) {
                 if (static_cast<int>(children.size()) >= width_) return;
                 if (!hundredFree && (a == kHundred || b == kHundred)) return;
                 if (at.board.Present(SumResult(a, b))) return;  // a removal: already closed over
+                if (!Follows(at, a, b, 0) || at.moved == Move(a, b) || at.moved == Move(b, a)) return;  // or undoes it
                 Board next = at.board;
                 next.Apply(a, b);
                 if (!seen_.Insert(CanonicalHash(next)) || !budget_.Spend()) return;
-                children.push_back({next, Record(at.step, a, b)});
+                children.push_back({next, Record(at.step, a, b), neededOnly_ ? Move(a, b) : Move(0, 0)});
             });
         }
         return children;
@@ -174,6 +211,7 @@ private:
     Budget& budget_;
     const int width_;
     const std::size_t closureCap_;
+    const bool neededOnly_;
     std::vector<Step> trail_;
     HashSet seen_;  // a hash stands in for the key: only wins are claimed
     HashSet plannedLost_, plannedOpen_;  // by PlanKey: without a removal order, or with one
@@ -182,8 +220,8 @@ private:
 }  // namespace
 
 bool QuietLevels(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int width,
-                 std::size_t closureCap, int mostQuiet) {
-    return Levels(moves, rng, budget, width, closureCap).Run(board, mostQuiet);
+                 std::size_t closureCap, int mostQuiet, bool neededOnly) {
+    return Levels(moves, rng, budget, width, closureCap, neededOnly).Run(board, mostQuiet);
 }
 
 }  // namespace solver::detail

@@ -258,11 +258,13 @@ BeamResult BeamSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Bu
 // The search from a game in progress by swaps that remove nothing, fewest
 // first (see QuietLevels.cpp): at each count of them, every position that
 // removals alone reach, up to `closureCap`; then one more such swap from the
-// positions with the fewest squares left, up to `width` new ones. No proofs,
-// only wins, and those carry few such swaps, at most `mostQuiet`. A win's
-// moves are appended.
+// positions with the fewest squares left and the most pairs in line, up to
+// `width` new ones. With `neededOnly`, the move right after such a swap
+// names one of the squares it moved or removes one: most wins can be so
+// ordered, not all. No proofs, only wins, and those carry few such swaps, at
+// most `mostQuiet`. A win's moves are appended.
 bool QuietLevels(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget, int width,
-                 std::size_t closureCap, int mostQuiet = INT_MAX);
+                 std::size_t closureCap, int mostQuiet = INT_MAX, bool neededOnly = true);
 
 // The search from a game in progress (see FollowPlan.cpp): no proofs, only wins.
 bool FollowPlan(const Board& board, std::vector<Move>& moves, Rng& rng, Budget& budget);
