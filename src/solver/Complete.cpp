@@ -204,11 +204,10 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
 // From 12 to 40 squares: short tries of the depth-first removal search, of
 // the planned walk and of a narrow beam win most games within a few hundred
 // milliseconds, or not at all; the search by fewest swaps that remove
-// nothing, narrow then wide, wins most of the rest on most of the budget
-// (the shorter ending comes after a win). Then two beams, the few swaps
-// before each removal, the narrow search by fewest such swaps without the
-// rule on what follows them, wider beams, and the planned walk with what is
-// left.
+// nothing, narrow, then narrow without the rule on what follows such a swap,
+// then wide, wins most of the rest on most of the budget (the shorter
+// ending comes after a win). Then two beams, the few swaps before each
+// removal, wider beams, and the planned walk with what is left.
 constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kBeamPart = 0.4, kFewestPart = 0.6;
 
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
@@ -220,11 +219,11 @@ bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail
         Charged(budget, budget.Slice(kBeamPart),
                 [&](Budget& part) { return BeamSearch(board, moves, rng, part, kBeamWidth) == BeamResult::Wins; }) ||
         FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrow) ||
+        FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrowAnyOrder) ||
         FewestQuiet(board, moves, rng, budget, kFewestPart, kWide))
         return true;
     const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
     return beams == BeamResult::Wins || FewBeforeEachRemoval(board, moves, rng, budget) ||
-           FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrowAnyOrder) ||
            (beams == BeamResult::Dropped && Beams(board, moves, rng, budget, kWidestBeam, 0) == BeamResult::Wins) ||
            FollowPlan(board, moves, rng, budget);
 }
