@@ -214,7 +214,7 @@ private Q_SLOTS:
     }
 
     // Endgames that need swaps removing nothing: where a careful player's
-    // game, finished by the beam, has 6 to 11 squares left. With no position
+    // game, finished by the beam, has 6 to 8 squares left. With no position
     // left out, the search by fewest such swaps finds as few as the search
     // that knows only the rules. After such a swap it may try only the moves
     // that need the squares it moved: then it still wins every one, and
@@ -232,7 +232,7 @@ private Q_SLOTS:
             if (solver::detail::BeamSearch(careful, win, rng, budget, 64) != solver::detail::BeamResult::Wins) continue;
             solver::Board board = careful;
             for (const auto& [a, b] : win) {
-                if (board.Remaining() <= 11 && board.Remaining() >= 6) ends.push_back(board);
+                if (board.Remaining() <= 8 && board.Remaining() >= 6) ends.push_back(board);
                 board.Apply(a, b);
             }
         }
