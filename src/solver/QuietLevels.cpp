@@ -1,15 +1,15 @@
 // The search from a game in progress by swaps that remove nothing, fewest
 // first: from the positions kept at one count of such swaps, every position
 // that removals alone reach (removals cost nothing here), then one swap
-// that removes nothing from the positions with the fewest squares left (and
-// the most pairs in line), up to `width` new positions, and so on; after
-// such a swap, if asked, only moves that need the squares it moved. A late
-// board is sparse: the swap that brings two squares into line is the scarce
-// move, and a swap may serve several removals, which the searches that walk
-// one square into line for each removal never see. Positions that differ
-// by an order of rows or columns count once; one with a proven loss or
-// without a removal order over numbers is dropped. Only wins: a search that
-// ends proves nothing.
+// that removes nothing from the positions with the fewest squares left,
+// each square worth some pairs in line, up to `width` new positions, and so
+// on; after such a swap, if asked, only moves that need the squares it
+// moved. A late board is sparse: the swap that brings two squares into line
+// is the scarce move, and a swap may serve several removals, which the
+// searches that walk one square into line for each removal never see.
+// Positions that differ by an order of rows or columns count once; one with
+// a proven loss or without a removal order over numbers is dropped. Only
+// wins: a search that ends proves nothing.
 #include "solver/SearchKit.h"
 
 #include <algorithm>
@@ -84,7 +84,6 @@ bool Follows(const Open& at, int a, int b, int r) {
     const auto [x, y] = at.moved;
     return !x || a == x || a == y || b == x || b == y || r == x || r == y;
 }
-
 
 // Pairs of squares in line: with more of them, more removals lie one swap
 // away.
@@ -179,9 +178,9 @@ private:
     }
 
     // One swap that removes nothing from the positions with the fewest
-    // squares left and, among those, the most pairs in line, up to width_
-    // positions not seen before. Such a swap keeps the numbers, the lock
-    // and the groups, so the proofs stand.
+    // squares left, each square counting as kSquareWeight pairs in line, up
+    // to width_ positions not seen before. Such a swap keeps the numbers, the
+    // lock and the groups, so the proofs stand.
     std::vector<Open> QuietChildren(const std::vector<Open>& reached) {
         std::vector<std::pair<int, std::size_t>> order(reached.size());
         for (std::size_t i = 0; i < reached.size(); ++i)

@@ -258,8 +258,8 @@ BeamResult BeamSearch(const Board& board, std::vector<Move>& moves, Rng& rng, Bu
 // The search from a game in progress by swaps that remove nothing, fewest
 // first (see QuietLevels.cpp): at each count of them, every position that
 // removals alone reach, up to `closureCap`; then one more such swap from the
-// positions with the fewest squares left and the most pairs in line, up to
-// `width` new ones. With `neededOnly`, the move right after such a swap
+// positions with the fewest squares left, each worth some pairs in line, up
+// to `width` new ones. With `neededOnly`, the move right after such a swap
 // names one of the squares it moved or removes one: most wins can be so
 // ordered, not all. No proofs, only wins, and those carry few such swaps, at
 // most `mostQuiet`. A win's moves are appended.
