@@ -305,6 +305,9 @@ constexpr double kFewerPart = 0.85, kWayPart = 0.02, kWaysPart = 0.4;
 constexpr uint64_t kFewerNodes = 300000;
 constexpr int kOtherWays = 10, kCrowdedWays = 32;
 constexpr Levels kWider{10000, 40000};
+// With time left after one way's search, it goes on at this many times the
+// width, up to the widest: some hundred megabytes for the two threads.
+constexpr int kWiden = 4, kWidestLevels = 40000;
 
 void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
@@ -343,9 +346,21 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
         // way: both search it, each at its own width.
         std::atomic<std::size_t> taken{0};
         const auto search = [&](Levels levels, Rng& order, Budget& left) {
+            Budget::Clock::time_point started{};  // of the last search
             for (std::size_t mine = 0;;) {
                 const std::size_t i = ways.size() > 1 ? taken++ : mine++;
-                if (i >= ways.size()) break;
+                if (i >= ways.size()) {
+                    // One way, searched with time to spare: again, wider, if
+                    // the time left lets that search (about kWiden times as
+                    // long) end.
+                    const Budget::Clock::time_point now = Budget::Clock::now();
+                    if (ways.size() > 1 || !left.Clocked() || left.TimeUp() || left.left == 0 ||
+                        levels.width * kWiden > kWidestLevels || now + (now - started) * kWiden > left.deadline)
+                        break;
+                    levels = {levels.width * kWiden, levels.closureCap * kWiden};
+                    mine = 0;
+                    continue;
+                }
                 const Way& way = ways[i];
                 int most = 0;
                 {
@@ -353,6 +368,7 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
                     most = best - way.quiet - 1;
                 }
                 std::vector<Move> end;
+                started = Budget::Clock::now();
                 if (most < 0 || left.left == 0 ||
                     !QuietLevels(way.from, end, order, left, levels.width, levels.closureCap, most) ||
                     !Finishes(way.from, end))
