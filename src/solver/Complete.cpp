@@ -299,7 +299,9 @@ constexpr int kCrowded = 40;
 // its own searches beside: with several ways, each thread takes the next
 // way, so twice as many get their turn; with one, it searches that way at
 // twice the width, which finds fewer such swaps where it finishes in time,
-// the other where it does not. Each tightens the other's bound.
+// the other where it does not. Each tightens the other's bound, and with
+// time to spare each searches its one way again, wider (a larger budget
+// buys fewer such swaps).
 constexpr int kSparse = 30, kWaysDownTo = 24;
 constexpr double kFewerPart = 0.85, kWayPart = 0.02, kWaysPart = 0.4;
 constexpr uint64_t kFewerNodes = 300000;
