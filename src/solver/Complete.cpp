@@ -210,16 +210,19 @@ bool FewestQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng,
 // removal, wider beams, and the planned walk with what is left.
 constexpr double kDepthFirstPart = 0.1, kPlanPart = 0.1, kBeamPart = 0.4, kFewestPart = 0.6;
 
+// `beside`, when given: the depth-first removal search runs on another
+// thread, and this is set once that thread has moved on to the search
+// without the rule, which this one then leaves to it.
 bool Late(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget,
-          bool depthFirst = true) {
+          const std::atomic<bool>* beside = nullptr) {
     using namespace detail;
-    if ((depthFirst && Charged(budget, budget.Slice(kDepthFirstPart),
-                               [&](Budget& part) { return RemovalSearch(board, moves, rng, part); })) ||
+    if ((!beside && Charged(budget, budget.Slice(kDepthFirstPart),
+                            [&](Budget& part) { return RemovalSearch(board, moves, rng, part); })) ||
         Charged(budget, budget.Slice(kPlanPart), [&](Budget& part) { return FollowPlan(board, moves, rng, part); }) ||
         Charged(budget, budget.Slice(kBeamPart),
                 [&](Budget& part) { return BeamSearch(board, moves, rng, part, kBeamWidth) == BeamResult::Wins; }) ||
         FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrow) ||
-        FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrowAnyOrder) ||
+        (!(beside && *beside) && FewestQuiet(board, moves, rng, budget, kFewestPart, kNarrowAnyOrder)) ||
         FewestQuiet(board, moves, rng, budget, kFewestPart, kWide))
         return true;
     const BeamResult beams = Beams(board, moves, rng, budget, kBeamWidth, 2);
@@ -247,8 +250,12 @@ bool StartBeside(const detail::Budget& budget, std::thread& thread, F&& side) {
 // thread of its own beside the others, for the whole budget instead of a
 // tenth of it first: it wins most late boards within milliseconds, and some
 // hard ones only after a few hundred, where the others may need as long or
-// more. The first to win stops the other. Without a clock the searches take
-// turns, so that a number of steps gives the same list on every machine.
+// more. Where it gives up (its moves run out, within milliseconds on the
+// hardest boards), that thread goes on with the search by fewest swaps
+// that remove nothing without the rule on what follows them: some boards
+// only that search wins, and in turn it would come late. The first to win
+// stops the other. Without a clock the searches take turns, so that a
+// number of steps gives the same list on every machine.
 bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, detail::Budget& budget) {
     using namespace detail;
     std::atomic<bool> sideWon{false}, mainWon{false};
@@ -258,14 +265,23 @@ bool LateBeside(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
     // The order the search would have taken in turn; the others another.
     Rng sideRng = rng;
     std::vector<Move> sideMoves;
+    std::atomic<bool> anyOrderBeside{false};
     std::thread thread;
     if (!StartBeside(budget, thread, [&] {
-            if (RemovalSearch(board, sideMoves, sideRng, side) && Finishes(board, sideMoves)) sideWon = true;
+            if (RemovalSearch(board, sideMoves, sideRng, side) && Finishes(board, sideMoves)) {
+                sideWon = true;
+                return;
+            }
+            if (side.TimeUp() || side.left == 0) return;
+            sideMoves.clear();
+            anyOrderBeside = true;
+            if (FewestQuiet(board, sideMoves, sideRng, side, 1.0, kNarrowAnyOrder) && Finishes(board, sideMoves))
+                sideWon = true;
         }))
         return Late(board, moves, rng, budget);
     rng.Next();
     const std::size_t base = moves.size();
-    const bool won = Late(board, moves, rng, main, false);
+    const bool won = Late(board, moves, rng, main, &anyOrderBeside);
     mainWon = won;  // else the other goes on with its budget
     thread.join();
     // A beaten search ends with its steps set to none: the winner's count.
