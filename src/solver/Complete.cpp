@@ -360,43 +360,44 @@ void FewerQuiet(const Board& board, std::vector<Move>& moves, detail::Rng& rng, 
                 add(win);
         }
         std::stable_sort(ways.begin(), ways.end(), [](const Way& x, const Way& y) { return x.quiet < y.quiet; });
+        // One way's search, for a win with fewer such swaps in all than the
+        // best so far.
+        const auto searchWay = [&](const Way& way, Levels levels, Rng& order, Budget& left) {
+            int most = 0;
+            {
+                const std::lock_guard<std::mutex> hold(bestLock);
+                most = best - way.quiet - 1;
+            }
+            std::vector<Move> end;
+            if (most < 0 || left.left == 0 ||
+                !QuietLevels(way.from, end, order, left, levels.width, levels.closureCap, most) ||
+                !Finishes(way.from, end))
+                return;
+            const int quiet = way.quiet + QuietSwaps(way.from, end);
+            const std::lock_guard<std::mutex> hold(bestLock);
+            if (quiet >= best) return;
+            moves = way.down;
+            moves.insert(moves.end(), end.begin(), end.end());
+            best = quiet;
+        };
         // Several ways: each thread takes the next one not yet taken. One
-        // way: both search it, each at its own width.
+        // way: both search it, each at its own width, and again, wider,
+        // while the time left lets that search (about kWiden times as long)
+        // end.
         std::atomic<std::size_t> taken{0};
         const auto search = [&](Levels levels, Rng& order, Budget& left) {
-            Budget::Clock::time_point started{};  // of the last search
-            for (std::size_t mine = 0;;) {
-                const std::size_t i = ways.size() > 1 ? taken++ : mine++;
-                if (i >= ways.size()) {
-                    // One way, searched with time to spare: again, wider, if
-                    // the time left lets that search (about kWiden times as
-                    // long) end.
-                    const Budget::Clock::time_point now = Budget::Clock::now();
-                    if (ways.size() > 1 || !left.Clocked() || left.TimeUp() || left.left == 0 ||
-                        levels.width * kWiden > kWidestLevels || now + (now - started) * kWiden > left.deadline)
-                        break;
-                    levels = {levels.width * kWiden, levels.closureCap * kWiden};
-                    mine = 0;
-                    continue;
-                }
-                const Way& way = ways[i];
-                int most = 0;
-                {
-                    const std::lock_guard<std::mutex> hold(bestLock);
-                    most = best - way.quiet - 1;
-                }
-                std::vector<Move> end;
-                started = Budget::Clock::now();
-                if (most < 0 || left.left == 0 ||
-                    !QuietLevels(way.from, end, order, left, levels.width, levels.closureCap, most) ||
-                    !Finishes(way.from, end))
-                    continue;
-                const int quiet = way.quiet + QuietSwaps(way.from, end);
-                const std::lock_guard<std::mutex> hold(bestLock);
-                if (quiet >= best) continue;
-                moves = way.down;
-                moves.insert(moves.end(), end.begin(), end.end());
-                best = quiet;
+            if (ways.size() != 1) {
+                for (std::size_t i = taken++; i < ways.size(); i = taken++) searchWay(ways[i], levels, order, left);
+                return;
+            }
+            for (;;) {
+                const Budget::Clock::time_point started = Budget::Clock::now();
+                searchWay(ways.front(), levels, order, left);
+                const Budget::Clock::time_point now = Budget::Clock::now();
+                if (!left.Clocked() || left.TimeUp() || left.left == 0 || levels.width * kWiden > kWidestLevels ||
+                    now + (now - started) * kWiden > left.deadline)
+                    return;
+                levels = {levels.width * kWiden, levels.closureCap * kWiden};
             }
         };
         Budget side = part, main = part;
